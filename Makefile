@@ -1,0 +1,31 @@
+# The two commands of the README: `make run` and `make test`. Each installs what is
+# missing, configures and builds before doing its job.
+PRESET ?= dev
+
+.PHONY: all deps configure build run test bench package clean
+
+all: build
+
+deps:
+	bash tools/bootstrap.sh
+
+configure: deps
+	cmake --preset $(PRESET)
+
+build: configure
+	cmake --build --preset $(PRESET)
+
+run: build
+	bash tools/run-app.sh
+
+test: build
+	ctest --preset $(PRESET)
+
+bench: build
+	bash bench/run.sh
+
+package: build
+	cd build && cpack -G DEB
+
+clean:
+	rm -rf build

@@ -1,0 +1,2 @@
+// Placeholder: the concentration table view. Exports are the agreed names.
+export function renderDataTable(_simulationData) {}
