@@ -9,11 +9,14 @@ all: build
 deps:
 	bash tools/bootstrap.sh
 
+# One build at a time: several people (or scripts) may share one build tree.
+LOCK := flock /tmp/dosiris-build.lock
+
 configure: deps
-	cmake --preset $(PRESET)
+	$(LOCK) cmake --preset $(PRESET)
 
 build: configure
-	cmake --build --preset $(PRESET)
+	$(LOCK) cmake --build --preset $(PRESET)
 
 run: build
 	bash tools/run-app.sh
