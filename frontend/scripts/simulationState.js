@@ -45,7 +45,7 @@ let views = {};
 //   showWeightWarning(visible), applyModeLooks(mode), updateDynamicLabels(),
 //   updateChart(seriesList, mode)   seriesList: [{ key, model, points }] in display order,
 //   relabelChart(timelineInputs), renderGrid(), restyleGrid(), clearGridFields(),
-//   renderTable(simulationData)
+//   renderTable(simulationData), showOverflowNotice(visible)
 export function setViews(viewHooks) {
   views = { ...views, ...viewHooks };
 }
@@ -139,6 +139,7 @@ export function updateSimulation() {
   }
 
   callView('updateChart', series, state.currentMode);
+  callView('showOverflowNotice', series.some(({ points }) => points.some((p) => p.cp === null)));
 
   const data = { timeline: processTimelineEvents(state.timelineInputs, weightKg, infusionUnit) };
   for (const { key, points } of series) data[key] = points;
