@@ -84,7 +84,10 @@ export function readPositiveInt(text, fallback, cap) {
   if (!match) return fallback;
   const value = Number.parseInt(match[0], 10);
   if (!(value >= 1)) return fallback;
-  return cap === undefined ? value : Math.min(value, cap);
+  const limited = cap === undefined ? value : Math.min(value, cap);
+  // A run of digits too long for an exact integer would give time points that are not
+  // multiples of the interval (or Infinity); keep the value in force instead.
+  return Number.isSafeInteger(limited) ? limited : fallback;
 }
 
 export function setTimelineEntry(index, field, text) {
@@ -139,7 +142,6 @@ export function updateSimulation() {
   }
 
   callView('updateChart', series, state.currentMode);
-  callView('showOverflowNotice', series.some(({ points }) => points.some((p) => p.cp === null)));
 
   const data = { timeline: processTimelineEvents(state.timelineInputs, weightKg, infusionUnit) };
   for (const { key, points } of series) data[key] = points;
@@ -147,4 +149,5 @@ export function updateSimulation() {
 
   callView('restyleGrid');
   callView('renderTable', data);
+  callView('showOverflowNotice', series.some(({ points }) => points.some((p) => p.cp === null)));
 }
