@@ -1,0 +1,73 @@
+#include "run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace dosiris {
+
+namespace {
+
+constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+
+struct ContextJob {
+  std::optional<std::expected<AppContext, std::string>> result;
+};
+
+void* build_context_thread(void* arg) {
+  pthread_setname_np(pthread_self(), "app-context");
+  auto* job = static_cast<ContextJob*>(arg);
+  job->result = build_app_context();
+  return nullptr;
+}
+
+// Builds the context on a worker with an 8 MiB stack and waits for it.
+std::expected<AppContext, std::string> build_context_on_worker() {
+  pthread_attr_t attr;
+  if (const int rc = pthread_attr_init(&attr); rc != 0) {
+    return std::unexpected(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  }
+  ContextJob job;
+  pthread_t thread{};
+  int rc = pthread_attr_setstacksize(&attr, context_stack_size);
+  if (rc == 0) rc = pthread_create(&thread, &attr, &build_context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    return std::unexpected(std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc));
+  }
+  pthread_join(thread, nullptr);
+  if (!job.result || !*job.result) {
+    std::string report = job.result ? job.result->error() : std::string("the worker returned nothing");
+    report += "\nerror: the generated application context failed during its creation";
+    return std::unexpected(std::move(report));
+  }
+  return std::move(**job.result);
+}
+
+}  // namespace
+
+int run() { return run(ShellOptions{}); }
+
+int run(const ShellOptions& options) {
+  auto context = build_context_on_worker();
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    return exit_failure_status;
+  }
+  const auto ran = run_shell(*context, options);
+  if (!ran) {
+    const auto& failure = ran.error();
+    if (failure.kind == ShellFailure::Kind::setup) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", failure.description.c_str());
+    } else {
+      std::fprintf(stderr, "error while running the application: %s\n", failure.description.c_str());
+    }
+    return exit_failure_status;
+  }
+  return 0;
+}
+
+}  // namespace dosiris

@@ -1,0 +1,41 @@
+// Test-only loopback server: answers GET requests on 127.0.0.1 from the embedded-file table,
+// through the same serve() as the app, so the front end can be tested in other browsers.
+// Prints "http://127.0.0.1:PORT/" as its first line and runs until it is stopped.
+#include "embedded_files.hpp"
+
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+httplib::Server* running_server = nullptr;
+
+void stop(int) {
+  if (running_server != nullptr) running_server->stop();
+}
+}  // namespace
+
+int main() {
+  httplib::Server server;
+  server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
+    auto file = dosiris::serve(dosiris::embedded_files(), request.path);
+    if (!file) {
+      response.status = 404;
+      return;
+    }
+    response.set_content(reinterpret_cast<const char*>(file->body.data()), file->body.size(),
+                         file->content_type.c_str());
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port < 0) {
+    std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
+    return 1;
+  }
+  running_server = &server;
+  std::signal(SIGTERM, stop);
+  std::signal(SIGINT, stop);
+  std::printf("http://127.0.0.1:%d/\n", port);
+  std::fflush(stdout);
+  return server.listen_after_bind() ? 0 : 1;
+}
