@@ -1,0 +1,237 @@
+// Starts one browser engine around the app for an end-to-end test file and stops it cleanly.
+//   DOSIRIS_ENGINE=webkit   the real app (build/dosiris-automation) driven by WebKitWebDriver
+//   DOSIRIS_ENGINE=chromium Debian's Chromium through chromedriver against build/dosiris-serve
+// DOSIRIS_BUILD_DIR overrides the build tree; DOSIRIS_BASE_URL makes the Chromium engine use an
+// already running server instead of starting build/dosiris-serve.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+process.env.SE_OFFLINE = 'true';
+
+const { Builder, WebDriver, logging } = await import('selenium-webdriver');
+const chrome = await import('selenium-webdriver/chrome.js');
+const { HttpClient, Executor } = await import('selenium-webdriver/http/index.js');
+
+export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+export const BUILD_DIR = process.env.DOSIRIS_BUILD_DIR ?? path.join(REPO_ROOT, 'build');
+export const ENGINE = process.env.DOSIRIS_ENGINE === 'webkit' ? 'webkit' : 'chromium';
+export const ARTIFACT_DIR = path.join(BUILD_DIR, 'test-artifacts', ENGINE);
+
+const CHROMIUM_BINARY = '/usr/bin/chromium';
+const CHROMEDRIVER = '/usr/bin/chromedriver';
+const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Locale environment for a system language tag such as "en-US" or "de-DE".
+export function localeEnvironment(tag) {
+  const posix = tag.replace('-', '_');
+  return { LANG: `${posix}.UTF-8`, LANGUAGE: posix, LC_ALL: `${posix}.UTF-8`, LC_MESSAGES: `${posix}.UTF-8` };
+}
+
+// A child process whose output is kept line by line (console lines of the WebKit app arrive
+// there) and which is killed with its whole process group at the end.
+class ChildProcess {
+  constructor(command, args, env) {
+    this.lines = [];
+    this.exited = false;
+    this.child = spawn(command, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+    this.exit = new Promise((resolve) => this.child.on('exit', (code, signal) => {
+      this.exited = true;
+      resolve({ code, signal });
+    }));
+    this.child.on('error', (error) => this.lines.push(`spawn error: ${error.message}`));
+    for (const stream of [this.child.stdout, this.child.stderr]) {
+      let pending = '';
+      stream.setEncoding('utf8');
+      stream.on('data', (chunk) => {
+        pending += chunk;
+        const parts = pending.split('\n');
+        pending = parts.pop();
+        this.lines.push(...parts);
+      });
+    }
+  }
+
+  async firstLineMatching(pattern, timeoutMs) {
+    const deadline = Date.now() + timeoutMs;
+    while (Date.now() < deadline) {
+      const line = this.lines.find((l) => pattern.test(l));
+      if (line) return line;
+      if (this.exited) break;
+      await sleep(25);
+    }
+    throw new Error(`no output matching ${pattern} from ${this.child.spawnfile}:\n${this.lines.join('\n')}`);
+  }
+
+  async stop() {
+    if (this.exited) return;
+    for (const signal of ['SIGTERM', 'SIGKILL']) {
+      try {
+        process.kill(-this.child.pid, signal);
+      } catch {
+        return;
+      }
+      const done = await Promise.race([this.exit.then(() => true), sleep(3000).then(() => false)]);
+      if (done) return;
+    }
+  }
+}
+
+async function waitForHttp(url, timeoutMs) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    try {
+      await fetch(url);
+      return;
+    } catch {
+      await sleep(50);
+    }
+  }
+  throw new Error(`${url} did not answer`);
+}
+
+function profileEnvironment(dir, extra) {
+  const env = { ...process.env, HOME: dir, XDG_DATA_HOME: path.join(dir, 'data'), XDG_CACHE_HOME: path.join(dir, 'cache'), XDG_CONFIG_HOME: path.join(dir, 'config'), ...extra };
+  for (const sub of ['data', 'cache', 'config']) mkdirSync(path.join(dir, sub), { recursive: true });
+  return env;
+}
+
+async function startChromium({ systemLanguage, width, height }) {
+  const scratch = mkdtempSync(path.join(tmpdir(), 'dosiris-e2e-chromium-'));
+  const children = [];
+  let baseUrl = process.env.DOSIRIS_BASE_URL;
+  if (!baseUrl) {
+    const serve = new ChildProcess(path.join(BUILD_DIR, 'dosiris-serve'), [], process.env);
+    children.push(serve);
+    const line = await serve.firstLineMatching(/https?:\/\/\S+/, 15000);
+    baseUrl = line.match(/https?:\/\/\S+/)[0];
+  }
+  if (!baseUrl.endsWith('/')) baseUrl += '/';
+
+  const language = systemLanguage ?? 'fr-FR';
+  const env = profileEnvironment(scratch, localeEnvironment(language));
+  const options = new chrome.Options()
+    .setChromeBinaryPath(CHROMIUM_BINARY)
+    .addArguments(
+      '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage', '--password-store=basic',
+      `--user-data-dir=${path.join(scratch, 'profile')}`, `--window-size=${width},${height}`, `--lang=${language}`,
+    )
+    .setUserPreferences({ 'intl.accept_languages': language });
+  const prefs = new logging.Preferences();
+  prefs.setLevel(logging.Type.BROWSER, logging.Level.ALL);
+  options.setLoggingPrefs(prefs);
+  const service = new chrome.ServiceBuilder(CHROMEDRIVER).setEnvironment(env);
+  const driver = await new Builder().forBrowser('chrome').setChromeOptions(options).setChromeService(service).build();
+  await driver.get(baseUrl);
+  return { driver, baseUrl, children, scratch, logLines: null };
+}
+
+async function startWebKit({ systemLanguage }) {
+  const scratch = mkdtempSync(path.join(tmpdir(), 'dosiris-e2e-webkit-'));
+  const port = await freePort();
+  const env = profileEnvironment(scratch, systemLanguage ? localeEnvironment(systemLanguage) : localeEnvironment('fr-FR'));
+  const webdriver = new ChildProcess(WEBKIT_DRIVER, [`--port=${port}`], env);
+  const serverUrl = `http://127.0.0.1:${port}`;
+  await waitForHttp(`${serverUrl}/status`, 15000);
+  const capabilities = {
+    'webkitgtk:browserOptions': {
+      binary: path.join(BUILD_DIR, 'dosiris-automation'),
+      args: ['--automation'],
+    },
+  };
+  const executor = new Executor(new HttpClient(serverUrl));
+  const driver = await WebDriver.createSession(executor, capabilities);
+  // The app opens its own document; wait until it is there.
+  const deadline = Date.now() + 15000;
+  let baseUrl = '';
+  while (Date.now() < deadline) {
+    baseUrl = await driver.getCurrentUrl().catch(() => '');
+    if (/index\.html|\/$/.test(baseUrl) && !baseUrl.startsWith('about:')) break;
+    await sleep(50);
+  }
+  baseUrl = new URL('.', baseUrl).href;
+  return { driver, baseUrl, children: [webdriver], scratch, logLines: webdriver.lines };
+}
+
+// One running engine with the app open. Every test file starts its own.
+export class Session {
+  static async start({ systemLanguage, width = 1280, height = 800 } = {}) {
+    const session = new Session();
+    const started = ENGINE === 'webkit' ? await startWebKit({ systemLanguage, width, height }) : await startChromium({ systemLanguage, width, height });
+    Object.assign(session, started);
+    session.engine = ENGINE;
+    session.consoleCursor = 0;
+    session.chromiumLog = [];
+    return session;
+  }
+
+  // Console lines logged by the page since the start (Chromium: the browser log; WebKit: the
+  // app's console lines on its standard streams). Each entry is { level, text }.
+  async consoleMessages() {
+    if (this.engine === 'chromium') {
+      const entries = await this.driver.manage().logs().get(logging.Type.BROWSER);
+      for (const entry of entries) this.chromiumLog.push({ level: entry.level.name, text: entry.message });
+      return [...this.chromiumLog];
+    }
+    return this.logLines
+      .filter((line) => line.includes('CONSOLE'))
+      .map((line) => ({ level: /\bERROR\b/.test(line) ? 'SEVERE' : /\bWARN/.test(line) ? 'WARNING' : 'INFO', text: line }));
+  }
+
+  async consoleErrors() {
+    return (await this.consoleMessages()).filter((m) => m.level === 'SEVERE').map((m) => m.text);
+  }
+
+  // The viewport (not the window) is set to exactly width x height CSS pixels.
+  async setViewport(width, height) {
+    if (this.engine === 'chromium') {
+      await this.driver.sendDevToolsCommand('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+      return;
+    }
+    let rect = { width, height };
+    for (let attempt = 0; attempt < 4; attempt++) {
+      await this.driver.manage().window().setRect(rect);
+      await sleep(150);
+      const inner = await this.driver.executeScript('return [window.innerWidth, window.innerHeight]');
+      if (inner[0] === width && inner[1] === height) return;
+      rect = { width: rect.width + (width - inner[0]), height: rect.height + (height - inner[1]) };
+    }
+    const inner = await this.driver.executeScript('return [window.innerWidth, window.innerHeight]');
+    throw new Error(`viewport stays ${inner[0]}x${inner[1]} instead of ${width}x${height}`);
+  }
+
+  async screenshot(name) {
+    mkdirSync(ARTIFACT_DIR, { recursive: true });
+    const file = path.join(ARTIFACT_DIR, `${name.replace(/[^A-Za-z0-9_.-]+/g, '-')}.png`);
+    writeFileSync(file, await this.driver.takeScreenshot(), 'base64');
+    return file;
+  }
+
+  async stop() {
+    try {
+      await this.driver?.quit();
+    } catch {
+      // The engine may already be gone; the processes are stopped below anyway.
+    }
+    for (const child of this.children ?? []) await child.stop();
+    if (this.scratch && existsSync(this.scratch)) rmSync(this.scratch, { recursive: true, force: true });
+  }
+}
