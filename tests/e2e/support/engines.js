@@ -3,7 +3,7 @@
 //   DOSIRIS_ENGINE=chromium Debian's Chromium through chromedriver against build/dosiris-serve
 // DOSIRIS_BUILD_DIR overrides the build tree; DOSIRIS_BASE_URL makes the Chromium engine use an
 // already running server instead of starting build/dosiris-serve.
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -39,10 +39,32 @@ export function freePort() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Locale environment for a system language tag such as "en-US" or "de-DE".
+// Locale environment for a system language tag such as "en-US" or "de-DE". WebKit takes the
+// page's language from the process locale, which glibc only honours for a compiled locale: the
+// locale is compiled once into a private folder (LOCPATH), without touching the system.
+const LOCALE_DIR = path.join(tmpdir(), 'dosiris-e2e-locales');
+
+function compiledLocale(posix) {
+  const target = path.join(LOCALE_DIR, `${posix}.UTF-8`);
+  if (!existsSync(path.join(target, 'LC_MESSAGES'))) {
+    mkdirSync(LOCALE_DIR, { recursive: true });
+    try {
+      execFileSync('localedef', ['-i', posix, '-f', 'UTF-8', target], { stdio: 'ignore' });
+    } catch {
+      // localedef reports warnings with a non-zero status while still writing the locale.
+    }
+  }
+  return LOCALE_DIR;
+}
+
 export function localeEnvironment(tag) {
   const posix = tag.replace('-', '_');
-  return { LANG: `${posix}.UTF-8`, LANGUAGE: posix, LC_ALL: `${posix}.UTF-8`, LC_MESSAGES: `${posix}.UTF-8` };
+  return {
+    LOCPATH: compiledLocale(posix),
+    LANG: `${posix}.UTF-8`,
+    LANGUAGE: posix,
+    LC_ALL: `${posix}.UTF-8`,
+  };
 }
 
 // A child process whose output is kept line by line (console lines of the WebKit app arrive
@@ -113,7 +135,7 @@ function profileEnvironment(dir, extra) {
   return env;
 }
 
-async function startChromium({ systemLanguage, width, height }) {
+async function startChromium({ systemLanguage, width, height, downloadDir }) {
   const scratch = mkdtempSync(path.join(tmpdir(), 'dosiris-e2e-chromium-'));
   const children = [];
   let baseUrl = process.env.DOSIRIS_BASE_URL;
@@ -134,7 +156,11 @@ async function startChromium({ systemLanguage, width, height }) {
       '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage', '--password-store=basic',
       `--user-data-dir=${path.join(scratch, 'profile')}`, `--window-size=${width},${height}`, `--lang=${language}`,
     )
-    .setUserPreferences({ 'intl.accept_languages': language });
+    .setUserPreferences({
+      'intl.accept_languages': language,
+      // Downloads land in the test's folder without asking.
+      ...(downloadDir ? { 'download.default_directory': downloadDir, 'download.prompt_for_download': false } : {}),
+    });
   const prefs = new logging.Preferences();
   prefs.setLevel(logging.Type.BROWSER, logging.Level.ALL);
   options.setLoggingPrefs(prefs);
@@ -144,10 +170,13 @@ async function startChromium({ systemLanguage, width, height }) {
   return { driver, baseUrl, children, scratch, logLines: null };
 }
 
-async function startWebKit({ systemLanguage }) {
+async function startWebKit({ systemLanguage, downloadDir }) {
   const scratch = mkdtempSync(path.join(tmpdir(), 'dosiris-e2e-webkit-'));
   const port = await freePort();
   const env = profileEnvironment(scratch, systemLanguage ? localeEnvironment(systemLanguage) : localeEnvironment('fr-FR'));
+  // WebKitWebDriver hands its own environment to the app: the automation build then saves
+  // every download into this folder without a dialog.
+  if (downloadDir) env.DOSIRIS_TEST_DOWNLOAD_DIR = downloadDir;
   const webdriver = new ChildProcess(WEBKIT_DRIVER, [`--port=${port}`], env);
   const serverUrl = `http://127.0.0.1:${port}`;
   await waitForHttp(`${serverUrl}/status`, 15000);
@@ -160,22 +189,28 @@ async function startWebKit({ systemLanguage }) {
   const executor = new Executor(new HttpClient(serverUrl));
   const driver = await WebDriver.createSession(executor, capabilities);
   // The app opens its own document; wait until it is there.
-  const deadline = Date.now() + 15000;
-  let baseUrl = '';
+  const deadline = Date.now() + 20000;
+  let current = '';
   while (Date.now() < deadline) {
-    baseUrl = await driver.getCurrentUrl().catch(() => '');
-    if (/index\.html|\/$/.test(baseUrl) && !baseUrl.startsWith('about:')) break;
+    current = await driver.getCurrentUrl().catch(() => '');
+    if (current && !current.startsWith('about:')) break;
     await sleep(50);
   }
-  baseUrl = new URL('.', baseUrl).href;
+  if (!current || current.startsWith('about:')) {
+    await driver.quit().catch(() => {});
+    await webdriver.stop();
+    throw new Error(`the app did not open its document (current URL "${current}"):\n${webdriver.lines.join('\n')}`);
+  }
+  const baseUrl = new URL('.', current).href;
   return { driver, baseUrl, children: [webdriver], scratch, logLines: webdriver.lines };
 }
 
 // One running engine with the app open. Every test file starts its own.
 export class Session {
-  static async start({ systemLanguage, width = 1280, height = 800 } = {}) {
+  // downloadDir: the folder that receives the page's downloads (both engines).
+  static async start({ systemLanguage, width = 1280, height = 800, downloadDir } = {}) {
     const session = new Session();
-    const started = ENGINE === 'webkit' ? await startWebKit({ systemLanguage, width, height }) : await startChromium({ systemLanguage, width, height });
+    const started = ENGINE === 'webkit' ? await startWebKit({ systemLanguage, width, height, downloadDir }) : await startChromium({ systemLanguage, width, height, downloadDir });
     Object.assign(session, started);
     session.engine = ENGINE;
     session.consoleCursor = 0;

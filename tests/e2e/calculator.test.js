@@ -1,0 +1,179 @@
+// The dose calculator dialog in the running app: opening with the main weight, the conversions
+// as the user types, and what closes it and what does not.
+import { test, before, after, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { Session } from './support/engines.js';
+import { AppPage, Key } from './support/page.js';
+
+let session;
+let page;
+
+before(async () => {
+  session = await Session.start();
+  page = new AppPage(session);
+  await page.open();
+});
+
+after(async () => {
+  await session?.stop();
+});
+
+async function opacity() {
+  return Number(await page.computedStyle('modalCalc', 'opacity'));
+}
+
+async function openDialog() {
+  await page.click('btnOpenCalc');
+  await page.driver.wait(async () => (await opacity()) === 1, 3000, 'the dialog did not fade in');
+}
+
+async function waitClosed() {
+  await page.driver.wait(async () => !(await page.isShown('modalCalc')), 3000, 'the dialog did not close');
+}
+
+async function closeDialog() {
+  await page.click('btnCloseCalc');
+  await waitClosed();
+}
+
+// A click at a point of the window, whatever lies there.
+async function clickAt(x, y) {
+  await page.driver.actions({ async: true }).move({ x: Math.round(x), y: Math.round(y), origin: 'viewport' }).click().perform();
+}
+
+describe('conversions as the user types', () => {
+  // [main weight, field typed in, typed text, partner, partner's text]
+  const cases = [
+    ['80', 'calcMg', '40', 'calcMgKg', '0.50'],
+    ['70', 'calcMgKg', '0.5', 'calcMg', '35.0'],
+    ['70', 'calcMgKgH', '0.3', 'calcUgKgMin', '5.0'],
+    ['70', 'calcUgKgMin', '5', 'calcMgKgH', '0.30'],
+    ['70', 'calcMg', '8.75', 'calcMgKg', '0.13'],
+    ['70', 'calcMgKg', '0.125', 'calcMg', '8.8'],
+    ['-10', 'calcMg', '35', 'calcMgKg', '-3.50'],
+    ['0', 'calcMg', '35', 'calcMgKg', '0.50'],
+  ];
+  for (const [weight, field, typed, partner, expected] of cases) {
+    test(`main weight ${weight}: ${typed} in ${field} gives ${expected} in ${partner}`, async () => {
+      await page.type('patientWeight', weight);
+      await openDialog();
+      assert.equal(await page.value('calcWeight'), weight);
+      await page.type(field, typed);
+      assert.equal(await page.value(partner), expected);
+      assert.equal(await page.value(field), typed, 'the typed field is never rewritten');
+      await closeDialog();
+    });
+  }
+});
+
+test('emptying a field empties its partner, in both pairs and both directions', async () => {
+  await page.type('patientWeight', '70');
+  await openDialog();
+  const pairs = [
+    ['calcMg', '35', 'calcMgKg'],
+    ['calcMgKg', '0.5', 'calcMg'],
+    ['calcMgKgH', '0.3', 'calcUgKgMin'],
+    ['calcUgKgMin', '5', 'calcMgKgH'],
+  ];
+  for (const [field, typed, partner] of pairs) {
+    await page.type(field, typed);
+    assert.notEqual(await page.value(partner), '');
+    await page.type(field, '');
+    assert.equal(await page.value(partner), '', `${partner} after emptying ${field}`);
+  }
+  await closeDialog();
+});
+
+test('an empty main weight opens with 70, and an emptied dialog weight computes with 70', async () => {
+  await page.type('patientWeight', '');
+  await openDialog();
+  assert.equal(await page.value('calcWeight'), '70');
+  await page.type('calcWeight', '');
+  await page.type('calcMg', '35');
+  assert.equal(await page.value('calcMgKg'), '0.50');
+  await closeDialog();
+});
+
+test('a weight edit recomputes nothing until a bolus field is edited', async () => {
+  await page.type('patientWeight', '70');
+  await openDialog();
+  await page.type('calcMg', '35');
+  await page.type('calcWeight', '50');
+  assert.equal(await page.value('calcMgKg'), '0.50');
+  await page.type('calcMg', '35');
+  assert.equal(await page.value('calcMgKg'), '0.70');
+  await closeDialog();
+});
+
+test('reopening shows the new main weight while the dose fields keep their values', async () => {
+  await page.type('patientWeight', '70');
+  await openDialog();
+  await page.type('calcMg', '35');
+  await page.type('calcMgKgH', '0.3');
+  await closeDialog();
+
+  await page.type('patientWeight', '50');
+  await openDialog();
+  assert.equal(await page.value('calcWeight'), '50');
+  assert.equal(await page.value('calcMg'), '35');
+  assert.equal(await page.value('calcMgKg'), '0.50');
+  assert.equal(await page.value('calcMgKgH'), '0.3');
+  assert.equal(await page.value('calcUgKgMin'), '5.0');
+  await closeDialog();
+  assert.equal(await page.value('patientWeight'), '50', 'nothing of the dialog reaches the main window');
+});
+
+test('clicks inside the box and the Escape key never close it; a click on the dimmed area does', async () => {
+  await openDialog();
+  const insideTargets = [
+    'label[for="calcMg"]',
+    'calcMgKg',
+    'calcWeight',
+    '[data-i18n="calculator.bolus_header"]',
+    '#modalCalc > div',
+  ];
+  for (const target of insideTargets) {
+    await page.click(target);
+    await page.settle(300);
+    assert.ok(await page.isShown('modalCalc'), `still shown after a click on ${target}`);
+    assert.equal(await opacity(), 1);
+  }
+  // A click on a label focuses its field.
+  await page.click('label[for="calcMg"]');
+  assert.equal(await page.driver.executeScript('return document.activeElement.id'), 'calcMg');
+
+  await page.element('calcMg').sendKeys(Key.ESCAPE);
+  await page.settle(300);
+  assert.ok(await page.isShown('modalCalc'), 'Escape leaves it open');
+
+  // The dimmed area over the patient name field: the click closes the dialog and reaches
+  // nothing beneath it.
+  const box = await page.rect('#modalCalc > div');
+  const nameField = await page.rect('patientName');
+  const x = nameField.x + nameField.width / 2;
+  const y = nameField.y + nameField.height / 2;
+  assert.ok(x < box.x || y < box.y || y > box.y + box.height, 'the name field lies outside the box');
+  await clickAt(x, y);
+  await waitClosed();
+  assert.notEqual(await page.driver.executeScript('return document.activeElement.id'), 'patientName');
+});
+
+test('a hidden dialog takes no input', async () => {
+  assert.ok(!(await page.isShown('modalCalc')));
+  const hit = await page.driver.executeScript(
+    'const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2); return Boolean(e && e.closest("#modalCalc"))',
+  );
+  assert.equal(hit, false);
+  await assert.rejects(page.element('calcMg').sendKeys('1'));
+});
+
+test('the dialog fades in and out over 0.2 s', async () => {
+  assert.equal(await page.computedStyle('modalCalc', 'transition-duration'), '0.2s');
+  assert.equal(await page.computedStyle('modalCalc', 'transition-property'), 'opacity');
+  await openDialog();
+  await page.click('btnCloseCalc');
+  assert.ok(await page.hasClass('modalCalc', 'opacity-0'));
+  assert.ok(await page.isShown('modalCalc'), 'still drawn while it fades out');
+  await waitClosed();
+  assert.deepEqual(await session.consoleErrors(), []);
+});
