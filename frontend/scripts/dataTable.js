@@ -18,12 +18,12 @@ const CELL_CLASSES = Object.freeze([
   `${CELL_BASE} font-bold text-emerald-300`,
   `${CELL_BASE} font-bold text-purple-300`,
 ]);
-const ROW_BASE = 'border-b border-[var(--border-soft)]';
 const MODEL_KEYS = Object.freeze(['domino', 'clements', 'kamp']);
 const COLUMN_COUNT = 6;
 
 export function rowClass(position) {
-  return `${ROW_BASE} ${position % 2 === 0 ? 'row-alt-1' : 'row-alt-2'}`;
+  // The body's own rule draws the lines between rows.
+  return position % 2 === 0 ? 'row-alt-1' : 'row-alt-2';
 }
 
 function numberText(n) {

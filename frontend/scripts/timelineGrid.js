@@ -8,12 +8,12 @@ import { t } from './i18n.js';
 
 const GRID_ID = 'timelineGrid';
 
-// Cells scrolled out of view skip layout and paint ([content-visibility:auto]); a keystroke
-// rewrites up to 500 carried rates, and only the few cells on screen then cost a relayout.
+// The focus glow and the border easing of a cell come from the theme sheet. Cells scrolled out
+// of view skip layout and paint ([content-visibility:auto]): a keystroke may rewrite up to 500
+// carried rates, and only the few cells on screen then cost a relayout.
 const CELL_CLASS =
   'timeline-cell flex min-w-[80px] flex-1 flex-col gap-1.5 rounded-xl border border-[var(--border-soft)] ' +
-  'bg-[var(--surface-3)] p-2 text-center text-xs transition-[border-color] duration-150 ' +
-  'focus-within:border-[rgba(245,158,11,0.8)] focus-within:shadow-[0_0_10px_rgba(245,158,11,0.15)] ' +
+  'bg-[var(--surface-3)] p-2 text-center text-xs ' +
   '[content-visibility:auto] [contain-intrinsic-size:auto_80px_auto_1px]';
 const TIME_CLASS = 'timeline-time border-b border-[var(--border-soft)] pb-1 font-bold text-amber-400';
 const CAPTION_CLASS = 'timeline-caption mb-0.5 block text-[10px] text-[var(--text-3)]';
