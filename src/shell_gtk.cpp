@@ -212,6 +212,12 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
   g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
 }
 
+void watch_downloads(Host& host, WebKitNetworkSession* session) {
+  if (session == nullptr || g_object_get_data(G_OBJECT(session), "dosiris-downloads") != nullptr) return;
+  g_object_set_data(G_OBJECT(session), "dosiris-downloads", GINT_TO_POINTER(1));
+  g_signal_connect(session, "download-started", G_CALLBACK(on_download_started), &host);
+}
+
 // ---- test and benchmark hooks ---------------------------------------------------------------
 
 void on_test_script_done(GObject* view, GAsyncResult* result, gpointer) {
@@ -299,6 +305,8 @@ WebKitWebView* open_window(Host& host, bool for_automation) {
       "settings", host.settings.get(), "user-content-manager", content.get(),
       "is-controlled-by-automation", for_automation ? TRUE : FALSE, nullptr));
 
+  // WebKit gives automation views a session of its own, so follow the view's actual session.
+  watch_downloads(host, webkit_web_view_get_network_session(view));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &host);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &host);
@@ -398,7 +406,7 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context, const She
   if (!host.profile_session) {
     return std::unexpected(ShellFailure{ShellFailure::Kind::setup, "cannot create the web view profile"});
   }
-  g_signal_connect(host.profile_session.get(), "download-started", G_CALLBACK(on_download_started), &host);
+  watch_downloads(host, host.profile_session.get());
 
   host.web_context.reset(webkit_web_context_new());
   webkit_web_context_register_uri_scheme(host.web_context.get(), std::string(scheme).c_str(),
@@ -412,7 +420,6 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context, const She
 
   if (options.automation) {
     host.automation_session.reset(webkit_network_session_new_ephemeral());
-    g_signal_connect(host.automation_session.get(), "download-started", G_CALLBACK(on_download_started), &host);
     webkit_web_context_set_automation_allowed(host.web_context.get(), TRUE);
     g_signal_connect(host.web_context.get(), "automation-started", G_CALLBACK(on_automation_started), &host);
   } else {
