@@ -21,6 +21,9 @@ export const BUILD_DIR = process.env.DOSIRIS_BUILD_DIR ?? path.join(REPO_ROOT, '
 export const ENGINE = process.env.DOSIRIS_ENGINE === 'webkit' ? 'webkit' : 'chromium';
 export const ARTIFACT_DIR = path.join(BUILD_DIR, 'test-artifacts', ENGINE);
 
+// Both engines report this system language unless a session asks for another.
+export const DEFAULT_SYSTEM_LANGUAGE = 'fr-FR';
+
 const CHROMIUM_BINARY = '/usr/bin/chromium';
 const CHROMEDRIVER = '/usr/bin/chromedriver';
 const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
@@ -147,7 +150,7 @@ async function startChromium({ systemLanguage, width, height, downloadDir }) {
   }
   if (!baseUrl.endsWith('/')) baseUrl += '/';
 
-  const language = systemLanguage ?? 'fr-FR';
+  const language = systemLanguage ?? DEFAULT_SYSTEM_LANGUAGE;
   const env = profileEnvironment(scratch, localeEnvironment(language));
   const options = new chrome.Options()
     .setChromeBinaryPath(CHROMIUM_BINARY)
@@ -173,7 +176,13 @@ async function startChromium({ systemLanguage, width, height, downloadDir }) {
 async function startWebKit({ systemLanguage, downloadDir }) {
   const scratch = mkdtempSync(path.join(tmpdir(), 'dosiris-e2e-webkit-'));
   const port = await freePort();
-  const env = profileEnvironment(scratch, systemLanguage ? localeEnvironment(systemLanguage) : localeEnvironment('fr-FR'));
+  // The web process reads its language from its own locale; inside WebKit's sandbox the private
+  // locale folder is not visible, so test sessions run unsandboxed (they only show our own
+  // embedded pages). Without this the page would always report en-US here.
+  const env = profileEnvironment(scratch, {
+    ...localeEnvironment(systemLanguage ?? DEFAULT_SYSTEM_LANGUAGE),
+    WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1',
+  });
   // WebKitWebDriver hands its own environment to the app: the automation build then saves
   // every download into this folder without a dialog.
   if (downloadDir) env.DOSIRIS_TEST_DOWNLOAD_DIR = downloadDir;
