@@ -1,0 +1,234 @@
+#include "embedded_files.hpp"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dosiris::EmbeddedFile;
+using dosiris::serve;
+
+std::string compress(std::string_view bytes) {
+  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
+  size_t size = out.size();
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                                    bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()), &size,
+                                    reinterpret_cast<uint8_t*>(out.data())));
+  out.resize(size);
+  return out;
+}
+
+std::string text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A small table laid out like the front end; it owns the compressed streams.
+struct FixtureTable {
+  struct Source {
+    std::string key;
+    std::string content;
+  };
+  std::vector<Source> owned;  // keys and compressed streams the entries point into
+  std::vector<EmbeddedFile> entries;
+
+  explicit FixtureTable(const std::vector<Source>& sources) {
+    for (const auto& source : sources) owned.push_back({source.key, compress(source.content)});
+    for (const auto& source : owned) entries.push_back({source.key, source.content});
+  }
+  std::span<const EmbeddedFile> span() const { return entries; }
+};
+
+const std::string jpeg_bytes = std::string("\xFF\xD8\xFF\xE0", 4) + "JFIF-ish";
+
+const FixtureTable& front_end_fixture() {
+  static const FixtureTable table({
+      {"/index.html", "<!DOCTYPE html>document"},
+      {"/css/styles.css", "body{}"},
+      {"/css/input.css", "@import \"tailwindcss\";"},
+      {"/locales/en.json", "{\"lang\":\"en\"}"},
+      {"/locales/fr.json", "{\"lang\":\"fr\"}"},
+      {"/img/logo.jpg", jpeg_bytes},
+      {"/scripts/app.js", "import './pkCore.js';"},
+      {"/vendor/chart.umd.js", "chart"},
+  });
+  return table;
+}
+
+struct RequestCase {
+  std::string path;
+  std::string served_key;
+  std::string content_type;
+};
+
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
+
+class ServeRequest : public testing::TestWithParam<RequestCase> {};
+
+TEST_P(ServeRequest, AnswersFromTheTable) {
+  const auto& c = GetParam();
+  const auto file = serve(front_end_fixture().span(), c.path);
+  ASSERT_TRUE(file.has_value()) << c.path;
+  EXPECT_EQ(file->key, c.served_key) << c.path;
+  EXPECT_EQ(file->content_type, c.content_type) << c.path;
+  const auto& entries = front_end_fixture().entries;
+  const auto it = std::ranges::find(entries, std::string_view(c.served_key), &EmbeddedFile::key);
+  ASSERT_NE(it, entries.end());
+  EXPECT_EQ(text(file->body), text(*dosiris::brotli_decode(it->brotli)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ServeRequest,
+    testing::Values(
+        RequestCase{"/", "/index.html", "text/html"},
+        RequestCase{"", "/index.html", "text/html"},
+        RequestCase{"/index", "/index.html", "text/html"},         // name without extension
+        RequestCase{"/index.html/", "/index.html", "text/html"},   // one trailing slash dropped
+        RequestCase{"/css/", "/index.html", "text/html"},          // a folder is no file
+        RequestCase{"/locales/de.json", "/index.html", "text/html"},  // unknown catalogue
+        RequestCase{"/img/logo.jpg", "/img/logo.jpg", "image/jpeg"},
+        RequestCase{"/scripts/app.js", "/scripts/app.js", "text/javascript"},
+        RequestCase{"/vendor/chart.umd.js", "/vendor/chart.umd.js", "text/javascript"},
+        RequestCase{"/locales/en.json", "/locales/en.json", "application/json"},
+        RequestCase{"/css/styles.css", "/css/styles.css", "text/css"},
+        RequestCase{"/css/input.css", "/css/input.css", "text/css"},
+        RequestCase{"css/styles.css", "/css/styles.css", "text/css"},  // no leading slash
+        // Traversal can only miss the table and end on the document.
+        RequestCase{"/../../etc/passwd", "/index.html", "text/html"},
+        RequestCase{"/%2e%2e/%2E%2E/etc/passwd", "/index.html", "text/html"},
+        RequestCase{"/..%2f..%2fetc%2fpasswd", "/index.html", "text/html"},
+        RequestCase{"/%252e%252e/etc/passwd", "/index.html", "text/html"},
+        RequestCase{"//etc/passwd", "/index.html", "text/html"},
+        RequestCase{"/locales/../index.html", "/index.html", "text/html"},
+        RequestCase{"/index.html%00.js", "/index.html", "text/html"},
+        // Escapes are decoded before the lookup; a malformed one is looked up as it stands.
+        RequestCase{"/locales/%65n.json", "/locales/en.json", "application/json"},
+        RequestCase{"/scripts%2Fapp.js", "/scripts/app.js", "text/javascript"},
+        RequestCase{"/locales/en%2.json", "/index.html", "text/html"},
+        RequestCase{"/locales/en.json%", "/index.html", "text/html"}));
+
+TEST(Serve, CorruptStreamCountsAsAbsentAndTheNextCandidateAnswers) {
+  const auto good = compress("<p>document</p>");
+  const auto truncated = compress("{\"truncated\": true, \"padding\": \"0123456789abcdef\"}").substr(0, 8);
+  const std::string garbage = "\x1b\xff\x00not brotli at all";
+  const std::string trailing = compress("ok") + "extra";
+  struct Case {
+    std::string name;
+    std::vector<EmbeddedFile> table;
+    std::string path;
+    std::string served_key;
+  };
+  const std::vector<Case> cases{
+      {"garbage first candidate", {{"/page", garbage}, {"/page.html", good}}, "/page", "/page.html"},
+      {"truncated stream", {{"/data.json", truncated}, {"/index.html", good}}, "/data.json", "/index.html"},
+      {"bytes after the stream", {{"/a.js", trailing}, {"/index.html", good}}, "/a.js", "/index.html"},
+      {"corrupt folder index", {{"/docs/index.html", garbage}, {"/index.html", good}}, "/docs", "/index.html"},
+  };
+  for (const auto& c : cases) {
+    const auto file = serve(c.table, c.path);
+    ASSERT_TRUE(file.has_value()) << c.name;
+    EXPECT_EQ(file->key, c.served_key) << c.name;
+    EXPECT_EQ(text(file->body), "<p>document</p>") << c.name;
+  }
+}
+
+TEST(Serve, NothingAnswersWhenTheDocumentItselfIsMissingOrCorrupt) {
+  const std::string garbage = "\x1b\xff\x00not brotli";
+  const std::vector<EmbeddedFile> corrupt{{"/index.html", garbage}};
+  EXPECT_FALSE(serve(corrupt, "/").has_value());
+  EXPECT_FALSE(serve({}, "/index.html").has_value());
+}
+
+TEST(Serve, EveryRequestDecodesAfresh) {
+  const auto& table = front_end_fixture();
+  auto first = serve(table.span(), "/locales/en.json");
+  ASSERT_TRUE(first);
+  first->body.assign(first->body.size(), '#');
+  const auto second = serve(table.span(), "/locales/en.json");
+  EXPECT_EQ(text(second->body), "{\"lang\":\"en\"}");
+}
+
+TEST(ContentType, SignatureBeforeExtension) {
+  const auto bytes = [](std::string_view s) {
+    return std::vector<unsigned char>(s.begin(), s.end());
+  };
+  struct Case {
+    std::string key;
+    std::string content;
+    std::string type;
+  };
+  const std::vector<Case> cases{
+      {"/img/photo.png", jpeg_bytes, "image/jpeg"},  // the bytes decide
+      {"/img/logo.jpg", "not a jpeg", "application/octet-stream"},
+      {"/INDEX.HTML", "x", "text/html"},
+      {"/a.mjs", "x", "text/javascript"},
+      {"/font.woff2", "x", "application/octet-stream"},
+      {"/LICENSE", "x", "application/octet-stream"},
+      {"/dir.d/file", "x", "application/octet-stream"},
+      {"/empty.css", "", "text/css"},
+      {"/two.bytes.jpg", "\xFF\xD8", "application/octet-stream"},  // too short for the signature
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dosiris::content_type_for(c.key, bytes(c.content)), c.type) << c.key;
+  }
+}
+
+// ---- the real table, against the built front end it was generated from ----------------------
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(EmbeddedTable, EveryFileDecodesToTheBytesOfItsBuiltSource) {
+  const std::filesystem::path dist = DOSIRIS_FRONTEND_DIST_DIR;
+  const auto table = dosiris::embedded_files();
+  ASSERT_FALSE(table.empty());
+  for (const auto& entry : table) {
+    ASSERT_TRUE(entry.key.starts_with("/")) << entry.key;
+    const auto path = dist / std::filesystem::path(entry.key.substr(1));
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << entry.key;
+    const auto decoded = dosiris::brotli_decode(entry.brotli);
+    ASSERT_TRUE(decoded.has_value()) << entry.key;
+    EXPECT_EQ(text(*decoded), read_file(path)) << entry.key;
+  }
+}
+
+TEST(EmbeddedTable, HoldsTheDocumentItsStyleSheetsAndVendorScriptsButNoTests) {
+  std::set<std::string_view> keys;
+  for (const auto& entry : dosiris::embedded_files()) keys.insert(entry.key);
+  for (const auto* key : {"/index.html", "/css/tailwind.css", "/css/input.css", "/vendor/chart.umd.js",
+                          "/vendor/chartjs-plugin-annotation.min.js"}) {
+    EXPECT_TRUE(keys.contains(key)) << key;
+  }
+  for (const auto key : keys) {
+    EXPECT_FALSE(key.ends_with(".test.js")) << key;
+    EXPECT_FALSE(key.ends_with("CMakeLists.txt")) << key;
+  }
+}
+
+TEST(EmbeddedTable, ServesEachFileUnderItsOwnKeyWithItsType) {
+  for (const auto& entry : dosiris::embedded_files()) {
+    const auto file = serve(dosiris::embedded_files(), entry.key);
+    ASSERT_TRUE(file.has_value()) << entry.key;
+    EXPECT_EQ(file->key, entry.key);
+    std::string_view expected = "text/html";
+    if (entry.key.ends_with(".js")) expected = "text/javascript";
+    if (entry.key.ends_with(".json")) expected = "application/json";
+    if (entry.key.ends_with(".css")) expected = "text/css";
+    if (entry.key.ends_with(".jpg")) expected = "image/jpeg";
+    if (!entry.key.ends_with(".html") && expected == "text/html") continue;  // other kinds: no rule
+    EXPECT_EQ(file->content_type, expected) << entry.key;
+  }
+  const auto root = serve(dosiris::embedded_files(), "/");
+  ASSERT_TRUE(root.has_value());
+  EXPECT_EQ(root->key, "/index.html");
+  EXPECT_EQ(root->content_type, "text/html");
+}
+
+}  // namespace
