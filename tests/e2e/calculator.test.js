@@ -3,7 +3,8 @@
 import { test, before, after, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { Session } from './support/engines.js';
-import { AppPage, Key } from './support/page.js';
+import { AppPage } from './support/page.js';
+import { click, clickAt, pressEscape, type } from './support/input.js';
 
 let session;
 let page;
@@ -23,7 +24,7 @@ async function opacity() {
 }
 
 async function openDialog() {
-  await page.click('btnOpenCalc');
+  await click(page, 'btnOpenCalc');
   await page.driver.wait(async () => (await opacity()) === 1, 3000, 'the dialog did not fade in');
 }
 
@@ -32,13 +33,8 @@ async function waitClosed() {
 }
 
 async function closeDialog() {
-  await page.click('btnCloseCalc');
+  await click(page, 'btnCloseCalc');
   await waitClosed();
-}
-
-// A click at a point of the window, whatever lies there.
-async function clickAt(x, y) {
-  await page.driver.actions({ async: true }).move({ x: Math.round(x), y: Math.round(y), origin: 'viewport' }).click().perform();
 }
 
 describe('conversions as the user types', () => {
@@ -55,10 +51,10 @@ describe('conversions as the user types', () => {
   ];
   for (const [weight, field, typed, partner, expected] of cases) {
     test(`main weight ${weight}: ${typed} in ${field} gives ${expected} in ${partner}`, async () => {
-      await page.type('patientWeight', weight);
+      await type(page, 'patientWeight', weight);
       await openDialog();
       assert.equal(await page.value('calcWeight'), weight);
-      await page.type(field, typed);
+      await type(page, field, typed);
       assert.equal(await page.value(partner), expected);
       assert.equal(await page.value(field), typed, 'the typed field is never rewritten');
       await closeDialog();
@@ -67,7 +63,7 @@ describe('conversions as the user types', () => {
 });
 
 test('emptying a field empties its partner, in both pairs and both directions', async () => {
-  await page.type('patientWeight', '70');
+  await type(page, 'patientWeight', '70');
   await openDialog();
   const pairs = [
     ['calcMg', '35', 'calcMgKg'],
@@ -76,43 +72,43 @@ test('emptying a field empties its partner, in both pairs and both directions', 
     ['calcUgKgMin', '5', 'calcMgKgH'],
   ];
   for (const [field, typed, partner] of pairs) {
-    await page.type(field, typed);
+    await type(page, field, typed);
     assert.notEqual(await page.value(partner), '');
-    await page.type(field, '');
+    await type(page, field, '');
     assert.equal(await page.value(partner), '', `${partner} after emptying ${field}`);
   }
   await closeDialog();
 });
 
 test('an empty main weight opens with 70, and an emptied dialog weight computes with 70', async () => {
-  await page.type('patientWeight', '');
+  await type(page, 'patientWeight', '');
   await openDialog();
   assert.equal(await page.value('calcWeight'), '70');
-  await page.type('calcWeight', '');
-  await page.type('calcMg', '35');
+  await type(page, 'calcWeight', '');
+  await type(page, 'calcMg', '35');
   assert.equal(await page.value('calcMgKg'), '0.50');
   await closeDialog();
 });
 
 test('a weight edit recomputes nothing until a bolus field is edited', async () => {
-  await page.type('patientWeight', '70');
+  await type(page, 'patientWeight', '70');
   await openDialog();
-  await page.type('calcMg', '35');
-  await page.type('calcWeight', '50');
+  await type(page, 'calcMg', '35');
+  await type(page, 'calcWeight', '50');
   assert.equal(await page.value('calcMgKg'), '0.50');
-  await page.type('calcMg', '35');
+  await type(page, 'calcMg', '35');
   assert.equal(await page.value('calcMgKg'), '0.70');
   await closeDialog();
 });
 
 test('reopening shows the new main weight while the dose fields keep their values', async () => {
-  await page.type('patientWeight', '70');
+  await type(page, 'patientWeight', '70');
   await openDialog();
-  await page.type('calcMg', '35');
-  await page.type('calcMgKgH', '0.3');
+  await type(page, 'calcMg', '35');
+  await type(page, 'calcMgKgH', '0.3');
   await closeDialog();
 
-  await page.type('patientWeight', '50');
+  await type(page, 'patientWeight', '50');
   await openDialog();
   assert.equal(await page.value('calcWeight'), '50');
   assert.equal(await page.value('calcMg'), '35');
@@ -133,16 +129,16 @@ test('clicks inside the box and the Escape key never close it; a click on the di
     '#modalCalc > div',
   ];
   for (const target of insideTargets) {
-    await page.click(target);
+    await click(page, target);
     await page.settle(300);
     assert.ok(await page.isShown('modalCalc'), `still shown after a click on ${target}`);
     assert.equal(await opacity(), 1);
   }
   // A click on a label focuses its field.
-  await page.click('label[for="calcMg"]');
+  await click(page, 'label[for="calcMg"]');
   assert.equal(await page.driver.executeScript('return document.activeElement.id'), 'calcMg');
 
-  await page.element('calcMg').sendKeys(Key.ESCAPE);
+  await pressEscape(page, 'calcMg');
   await page.settle(300);
   assert.ok(await page.isShown('modalCalc'), 'Escape leaves it open');
 
@@ -153,7 +149,7 @@ test('clicks inside the box and the Escape key never close it; a click on the di
   const x = nameField.x + nameField.width / 2;
   const y = nameField.y + nameField.height / 2;
   assert.ok(x < box.x || y < box.y || y > box.y + box.height, 'the name field lies outside the box');
-  await clickAt(x, y);
+  await clickAt(page, x, y);
   await waitClosed();
   assert.notEqual(await page.driver.executeScript('return document.activeElement.id'), 'patientName');
 });
@@ -164,16 +160,22 @@ test('a hidden dialog takes no input', async () => {
     'const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2); return Boolean(e && e.closest("#modalCalc"))',
   );
   assert.equal(hit, false);
-  await assert.rejects(page.element('calcMg').sendKeys('1'));
+  await assert.rejects(type(page, 'calcMg', '1'));
 });
 
 test('the dialog fades in and out over 0.2 s', async () => {
   assert.equal(await page.computedStyle('modalCalc', 'transition-duration'), '0.2s');
   assert.equal(await page.computedStyle('modalCalc', 'transition-property'), 'opacity');
   await openDialog();
-  await page.click('btnCloseCalc');
-  assert.ok(await page.hasClass('modalCalc', 'opacity-0'));
-  assert.ok(await page.isShown('modalCalc'), 'still drawn while it fades out');
+  // Read in the page itself, right after the click: a WebDriver round trip can outlast 0.2 s.
+  const states = await page.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const modal = document.getElementById('modalCalc');
+    const look = () => ({ fading: modal.classList.contains('opacity-0'), drawn: getComputedStyle(modal).display !== 'none' });
+    document.getElementById('btnCloseCalc').click();
+    const atClick = look();
+    setTimeout(() => done([atClick, look()]), 500);`);
+  assert.deepEqual(states, [{ fading: true, drawn: true }, { fading: true, drawn: false }]);
   await waitClosed();
   assert.deepEqual(await session.consoleErrors(), []);
 });
