@@ -63,20 +63,24 @@ async function assertNoDownload(waitMs = 1500) {
   assert.deepEqual(readdirSync(DOWNLOAD_DIR), []);
 }
 
+// Console warnings of the page, recorded as texts (an error as "name: message").
+async function recordWarnings() {
+  await page.driver.executeScript(`
+    window.__warnings = [];
+    const original = console.warn.bind(console);
+    console.warn = (...items) => {
+      window.__warnings.push(items.map((item) => String(item && item.name ? item.name + ': ' + item.message : item)));
+      original(...items);
+    };`);
+}
+
 // Replaces the page's save dialog by a stand-in: 'write' records what reaches the writable
 // stream, 'abort' rejects as a cancelled dialog does, 'fail' rejects with another error, and
-// 'none' removes the dialog so the page falls back to its download. Console warnings are
-// recorded too.
+// 'none' removes the dialog so the page falls back to its download.
 async function stubSaveDialog(mode) {
   await page.driver.executeScript(`
     const mode = arguments[0];
     window.__saves = [];
-    window.__warnings = window.__warnings || [];
-    if (!window.__warnHooked) {
-      const original = console.warn.bind(console);
-      console.warn = (...items) => { window.__warnings.push(items.map((item) => String(item && item.name ? item.name + ': ' + item.message : item))); original(...items); };
-      window.__warnHooked = true;
-    }
     window.showSaveFilePicker = mode === 'none' ? undefined : async (options) => {
       const save = { options, chunks: [], closed: false };
       window.__saves.push(save);
@@ -99,7 +103,7 @@ async function stubbedSaves() {
 }
 
 async function warnings() {
-  return page.driver.executeScript('return window.__warnings || []');
+  return page.driver.executeScript('return window.__warnings');
 }
 
 // One export through a button, collected from wherever this engine delivers it.
@@ -140,6 +144,7 @@ before(async () => {
   page = new AppPage(session);
   await page.open({ storage: { dosiris_lang: 'en' } });
   hasSaveDialog = await page.driver.executeScript("return typeof window.showSaveFilePicker === 'function'");
+  await recordWarnings();
 
   await type(page, 'patientName', 'Bed 4 (Réveil)');
   await type(page, 'patientWeight', '70');
