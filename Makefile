@@ -27,8 +27,9 @@ test: build
 bench: build
 	bash bench/run.sh
 
+# cpack first brings the whole tree up to date (its preinstall step): it takes the build lock too.
 package: build
-	cd build && cpack -G DEB
+	cd build && $(LOCK) cpack -G DEB
 
 clean:
 	rm -rf build

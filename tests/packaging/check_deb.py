@@ -51,9 +51,17 @@ def relation_names(field):
     return names
 
 
-def owning_packages(soname):
-    out = subprocess.run(["dpkg", "-S", f"*/{soname}"], capture_output=True, text=True).stdout
-    return {line.split(":")[0].strip() for line in out.splitlines() if ":" in line}
+def owning_packages(sonames):
+    """{soname: {package, ...}} from one dpkg look-up (each one scans the whole database)."""
+    out = subprocess.run(["dpkg", "-S", *(f"*/{n}" for n in sonames)],
+                         capture_output=True, text=True).stdout
+    owners = {n: set() for n in sonames}
+    for line in out.splitlines():
+        packages, _, path = line.partition(": ")
+        name = os.path.basename(path.strip())
+        if name in owners:
+            owners[name] |= {p.strip().split(":")[0] for p in packages.split(",")}
+    return owners
 
 
 def main(deb, version):
@@ -87,8 +95,7 @@ def main(deb, version):
             needed = [line.split()[1] for line in run("objdump", "-p", exe).splitlines()
                       if line.strip().startswith("NEEDED")]
             check(needed != [], "the executable links no library")
-            for soname in needed:
-                owners = owning_packages(soname)
+            for soname, owners in owning_packages(needed).items():
                 check(owners & depends,
                       f"{soname} (from {sorted(owners)}) is not covered by Depends: "
                       f"{fields['Depends']!r}")
