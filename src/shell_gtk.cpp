@@ -286,6 +286,30 @@ gboolean on_scroll_capture(GtkEventControllerScroll* controller, double, double,
   return (state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
 }
 
+// GTK 4.8 does not reliably hand a named icon to the X11 surface, so the icon found in the
+// theme is given to the surface once it exists.
+void on_window_realize(GtkWidget* widget, gpointer data) {
+  const auto* host = static_cast<const Host*>(data);
+  GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(widget));
+  const std::string name(host->context.icon.icon_name);
+  GList* textures = nullptr;
+  for (const int size : {32, 128}) {
+    GObjectPtr<GtkIconPaintable> icon(gtk_icon_theme_lookup_icon(
+        theme, name.c_str(), nullptr, size, 1, GTK_TEXT_DIR_NONE, static_cast<GtkIconLookupFlags>(0)));
+    GObjectPtr<GFile> file(icon ? gtk_icon_paintable_get_file(icon.get()) : nullptr);
+    if (!file) continue;
+    if (GdkTexture* texture = gdk_texture_new_from_file(file.get(), nullptr)) {
+      textures = g_list_append(textures, texture);
+    }
+  }
+  if (textures != nullptr) {
+    if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget)); GDK_IS_TOPLEVEL(surface)) {
+      gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), textures);
+    }
+    g_list_free_full(textures, g_object_unref);
+  }
+}
+
 WebKitWebView* open_window(Host& host, bool for_automation) {
   const auto& config = host.context.window;
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
@@ -323,6 +347,7 @@ WebKitWebView* open_window(Host& host, bool for_automation) {
   gtk_window_set_icon_name(window, host.context.icon.icon_name.data());
   gtk_window_set_child(window, GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &host);
+  g_signal_connect_after(window, "realize", G_CALLBACK(on_window_realize), &host);
   host.windows.push_back(window);
   if (config.maximized) gtk_window_maximize(window);
   if (config.visible) gtk_window_present(window);
