@@ -1,0 +1,236 @@
+// The concentration chart in the running app, read from the page's own chart object: the
+// vertical maximum, the curves, the zone bands, their colours and labels.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { Session, REPO_ROOT } from './support/engines.js';
+import { AppPage } from './support/page.js';
+import { click, type, usesSimulatedInput } from './support/input.js';
+import { CLINICAL_THRESHOLDS, PK_MODELS } from '../../frontend/scripts/pkCore.js';
+
+let session;
+let page;
+
+before(async () => {
+  session = await Session.start();
+  page = new AppPage(session);
+});
+
+after(async () => {
+  await session?.stop();
+});
+
+beforeEach(async () => {
+  await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });
+});
+
+const catalogue = (lang) => JSON.parse(readFileSync(path.join(REPO_ROOT, 'frontend/locales', `${lang}.json`), 'utf8'));
+const FR_ZONES = catalogue('fr').zones;
+const EN_ZONES = catalogue('en').zones;
+
+const bolusField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="bolusMg"]`;
+const rateField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="perfRate"]`;
+
+// Picks an option as a user would (raises "input" and "change").
+async function choose(id, value) {
+  try {
+    if (!usesSimulatedInput()) return await page.select(id, value);
+  } catch (error) {
+    if (error?.name !== 'UnsupportedOperationError') throw error;
+  }
+  await page.driver.executeScript(
+    `const field = document.getElementById(arguments[0]);
+     field.value = arguments[1];
+     field.dispatchEvent(new Event('input', { bubbles: true }));
+     field.dispatchEvent(new Event('change', { bubbles: true }));`,
+    id,
+    value,
+  );
+}
+
+async function readChart() {
+  return page.driver.executeScript(() => {
+    const chart = Chart.getChart('pkChart');
+    const o = chart.config.options;
+    return {
+      max: chart.scales.y.max,
+      optionMax: o.scales.y.max,
+      labels: [...chart.data.labels],
+      datasets: chart.data.datasets.map((d) => ({
+        label: d.label, color: d.borderColor, width: d.borderWidth, tension: d.tension, data: [...d.data],
+      })),
+      bands: Object.entries(o.plugins.annotation.annotations).map(([key, b]) => ({
+        key, type: b.type, drawTime: b.drawTime, yMin: b.yMin, yMax: b.yMax, fill: b.backgroundColor,
+        borderWidth: b.borderWidth, text: b.label.content, textColor: b.label.color, shown: b.label.display,
+        font: b.label.font, position: b.label.position,
+      })),
+      colours: {
+        yTitle: o.scales.y.title.color,
+        xTitle: o.scales.x.title.color,
+        yGrid: o.scales.y.grid.color,
+        xGrid: o.scales.x.grid.color,
+        legend: o.plugins.legend.labels.color,
+      },
+      titles: [o.scales.y.title.text, o.scales.x.title.text, o.scales.y.title.display, o.scales.x.title.display],
+      ticks: [chart.scales.x.options.ticks.color, chart.scales.y.options.ticks.color],
+    };
+  });
+}
+
+// The bands a mode should show under a maximum: [key, zoneKey, min, top].
+function expectedBands(mode, max) {
+  return CLINICAL_THRESHOLDS[mode].zones
+    .map((z, i) => [`zone_${i}`, z.zoneKey, z.min, Math.min(Number.isFinite(z.max) ? z.max : max, max)])
+    .filter(([, , min]) => min < max);
+}
+
+function assertBands(chart, mode, max, zoneTexts = FR_ZONES) {
+  const want = expectedBands(mode, max);
+  assert.deepEqual(chart.bands.map((b) => [b.key, b.yMin, b.yMax]), want.map(([key, , min, top]) => [key, min, top]));
+  chart.bands.forEach((band, i) => {
+    const zone = CLINICAL_THRESHOLDS[mode].zones[i];
+    assert.deepEqual(
+      { ...band, key: undefined, yMin: undefined, yMax: undefined },
+      {
+        key: undefined, yMin: undefined, yMax: undefined,
+        type: 'box', drawTime: 'beforeDraw', fill: zone.color, borderWidth: 0,
+        text: zoneTexts[zone.zoneKey], textColor: zone.textHex, shown: true,
+        font: { size: 11, weight: 'bold' }, position: 'center',
+      },
+      band.key,
+    );
+  });
+}
+
+const SERIES = [PK_MODELS.DOMINO, PK_MODELS.CLEMENTS, PK_MODELS.KAMP];
+
+async function setModels(on) {
+  for (const [id, wanted] of Object.entries(on)) {
+    if ((await page.checked(id)) !== wanted) await click(page, id);
+  }
+}
+
+test('nothing typed: flat curves, maximum 50, two bands in either mode, also with no model', async () => {
+  let chart = await readChart();
+  assert.equal(chart.max, 50);
+  assert.deepEqual(chart.datasets, SERIES.map((m) => ({ label: m.name, color: m.color, width: 3, tension: 0.2, data: Array(61).fill(0) })));
+  assert.deepEqual(chart.titles, ['Cp (ng/mL)', 'Temps (minutes)', true, true]);
+  assertBands(chart, 'ESKETAMINE', 50);
+
+  await click(page, 'btnRac');
+  chart = await readChart();
+  assert.equal(chart.max, 50);
+  assertBands(chart, 'RACEMIQUE', 50);
+  assert.deepEqual(chart.bands.map((b) => [b.yMin, b.yMax]), [[0, 20], [20, 50]]);
+
+  await setModels({ chkDomino: false, chkClements: false, chkKamp: false });
+  chart = await readChart();
+  assert.deepEqual(chart.datasets, []);
+  assert.equal(chart.max, 50);
+  assertBands(chart, 'RACEMIQUE', 50);
+  await click(page, 'btnEsk');
+  assertBands(await readChart(), 'ESKETAMINE', 50);
+});
+
+test('a 35 mg bolus: peak 4209, maximum 4630, all seven bands; only Clements: 324', async () => {
+  await type(page, bolusField(0), '35');
+  let chart = await readChart();
+  assert.equal(chart.max, 4630);
+  assert.deepEqual(chart.datasets.map((d) => d.data[0]), [4209, 294, 1556]);
+  assertBands(chart, 'ESKETAMINE', 4630);
+  assert.deepEqual(chart.bands.at(-1), { ...chart.bands.at(-1), key: 'zone_6', yMin: 1000, yMax: 4630, text: FR_ZONES.excessive });
+
+  await setModels({ chkDomino: false, chkKamp: false });
+  chart = await readChart();
+  assert.deepEqual(chart.datasets.map((d) => d.label), ['Clements (1981)']);
+  assert.equal(chart.max, 324);
+  assertBands(chart, 'ESKETAMINE', 324);
+  assert.deepEqual(chart.bands.at(-1).yMax, 324);
+  await click(page, 'btnRac');
+  chart = await readChart();
+  assertBands(chart, 'RACEMIQUE', 324);
+  assert.deepEqual(chart.bands.map((b) => [b.yMin, b.yMax]), [[0, 20], [20, 100], [100, 300], [300, 324]]);
+});
+
+test('the maximum follows the peak rounded up from 110 %', async () => {
+  // [field, text, peak, maximum]
+  const cases = [
+    [rateField(0), '0.3', 214, 236],
+    [bolusField(0), '3.775', 454, 500],
+    [bolusField(0), '3.78', 455, 501],
+  ];
+  for (const [field, text, peak, max] of cases) {
+    await page.open();
+    await type(page, field, text);
+    const chart = await readChart();
+    assert.equal(Math.max(...chart.datasets.flatMap((d) => d.data)), peak, `${text}: peak`);
+    assert.equal(chart.max, max, `${text}: maximum`);
+    assertBands(chart, 'ESKETAMINE', max);
+  }
+  // 501 leaves a one-unit "narcosis" band, still labelled.
+  const narcosis = (await readChart()).bands.find((b) => b.key === 'zone_5');
+  assert.deepEqual([narcosis.yMin, narcosis.yMax, narcosis.text], [500, 501, FR_ZONES.narcosis]);
+});
+
+test('switching the mode changes the bands only', async () => {
+  await type(page, bolusField(0), '35');
+  const esk = await readChart();
+  await click(page, 'btnRac');
+  const rac = await readChart();
+  assert.deepEqual(rac.datasets, esk.datasets);
+  assert.equal(rac.max, esk.max);
+  assert.deepEqual(rac.colours, esk.colours);
+  assertBands(rac, 'RACEMIQUE', 4630);
+});
+
+test('a theme change recolours titles, grid lines and legend only; one screenshot per theme', async () => {
+  await type(page, bolusField(0), '35');
+  const before = await readChart();
+  for (const theme of ['dark', 'light', 'monokai']) {
+    await choose('selectTheme', theme);
+    await page.settle(1200); // let the update's animation end before the screenshot
+    const chart = await readChart();
+    const [grid, text, legend] = await Promise.all(['--chart-grid', '--chart-text', '--chart-legend'].map((v) => page.cssVariable(v)));
+    assert.deepEqual(chart.colours, { yTitle: text, xTitle: text, yGrid: grid, xGrid: grid, legend }, theme);
+    assert.deepEqual(chart.datasets, before.datasets);
+    assert.deepEqual(chart.bands, before.bands);
+    assert.deepEqual(chart.ticks, before.ticks);
+    assert.equal(chart.max, before.max);
+    await page.driver.executeScript('document.activeElement?.blur(); window.scrollTo(0, 0)');
+    await session.screenshot(`chart-bolus-35mg-${theme}`);
+  }
+  assert.notDeepEqual((await readChart()).colours, before.colours);
+});
+
+test('a language change relabels the bands and nothing else', async () => {
+  await type(page, bolusField(0), '35');
+  const before = await readChart();
+  await choose('selectLang', 'en');
+  await page.driver.wait(async () => (await readChart()).bands[0].text === EN_ZONES.inactive, 5000);
+  const chart = await readChart();
+  assertBands(chart, 'ESKETAMINE', 4630, EN_ZONES);
+  assert.deepEqual(chart.titles, before.titles);
+  assert.deepEqual(chart.labels, before.labels);
+});
+
+test('point labels follow the resolution', async () => {
+  assert.deepEqual((await readChart()).labels, Array.from({ length: 61 }, (_, i) => `${i * 5}'`));
+  await type(page, 'timerInput', '10', { confirm: true });
+  const chart = await readChart();
+  assert.deepEqual(chart.labels, Array.from({ length: 61 }, (_, i) => `${i * 10}'`));
+  assert.deepEqual([chart.labels[0], chart.labels[60]], ["0'", "600'"]);
+  assert.ok(chart.datasets.every((d) => d.data.length === 61));
+});
+
+test('out-of-range points are gaps and the scale uses the finite values', async () => {
+  await type(page, bolusField(0), '35');
+  await type(page, bolusField(60), '1e300');
+  const chart = await readChart();
+  for (const d of chart.datasets) {
+    assert.equal(d.data[60], null, d.label);
+    assert.ok(d.data.slice(0, 60).every(Number.isFinite), d.label);
+  }
+  assert.equal(chart.max, 4630);
+  assertBands(chart, 'ESKETAMINE', 4630);
+});
