@@ -1,0 +1,188 @@
+// The control table in the running app: one row per time point with the time, the bolus, the
+// rate in force and the three concentrations.
+import { test, before, after, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { Session } from './support/engines.js';
+import { AppPage } from './support/page.js';
+import { click, type } from './support/input.js';
+
+let session;
+let page;
+
+before(async () => {
+  session = await Session.start();
+  page = new AppPage(session);
+});
+
+after(async () => {
+  await session?.stop();
+});
+
+beforeEach(async () => {
+  await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });
+});
+
+const bolusField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="bolusMg"]`;
+const rateField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="perfRate"]`;
+
+async function readRows() {
+  return page.driver.executeScript(() =>
+    [...document.getElementById('dataTableBody').rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
+  );
+}
+
+const minutes = (i) => `${i * 5} min`;
+
+test('nothing typed: 61 rows from 0 to 300 min reading -, 0, 0, 0, 0', async () => {
+  const rows = await readRows();
+  assert.deepEqual(rows, Array.from({ length: 61 }, (_, i) => [minutes(i), '-', '0', '0', '0', '0']));
+});
+
+test('rows follow the entries', async () => {
+  // [what, entries as [field, text], expected rows by position ([position, cells]), then a check of the rest]
+  const cases = [
+    {
+      what: 'a 35 mg bolus at 0 min',
+      entries: [[bolusField(0), '35']],
+      rows: [[0, ['0 min', '35', '0', '4209', '294', '1556']], [1, ['5 min', '-', '0', '416', '254', '584']]],
+      rest: (row) => row[1] === '-',
+    },
+    {
+      what: '0.3 typed at 10 min only',
+      entries: [[rateField(2), '0.3']],
+      rows: [
+        [0, ['0 min', '-', '0', '0', '0', '0']],
+        [1, ['5 min', '-', '0', '0', '0', '0']],
+        [2, ['10 min', '-', '0.3', '52', '14', '49']],
+        [3, ['15 min', '-', '0.3', '69', '26', '69']],
+      ],
+      rest: (row) => row[2] === '0.3',
+    },
+    {
+      what: '0.3 at 0 min and an explicit 0 at 15 min',
+      entries: [[rateField(0), '0.3'], [rateField(3), '0']],
+      rows: [
+        [0, ['0 min', '-', '0.3', '0', '0', '0']],
+        [1, ['5 min', '-', '0.3', '52', '14', '49']],
+        [2, ['10 min', '-', '0.3', '69', '26', '69']],
+        [3, ['15 min', '-', '0', '28', '22', '32']],
+      ],
+      rest: (row) => row[2] === '0',
+    },
+    {
+      what: 'negative entries show as typed and dose nothing',
+      entries: [[bolusField(1), '-5'], [rateField(2), '-2']],
+      rows: [
+        [0, ['0 min', '-', '0', '0', '0', '0']],
+        [1, ['5 min', '-5', '0', '0', '0', '0']],
+        [2, ['10 min', '-', '-2', '0', '0', '0']],
+      ],
+      rest: (row) => row[2] === '-2' && row.slice(3).every((c) => c === '0'),
+    },
+    {
+      what: 'a bolus typed as 1.50 shows in its shortest form',
+      entries: [[bolusField(0), '1.50']],
+      rows: [[0, ['0 min', '1.5', '0', '180', '13', '67']]],
+      rest: (row) => row[1] === '-',
+    },
+    {
+      what: 'a concentration out of range reads OVER',
+      entries: [[bolusField(59), '1e300']],
+      rows: [[58, ['290 min', '-', '0', '0', '0', '0']], [59, ['295 min', '1e+300', '0', 'OVER', 'OVER', 'OVER']]],
+      rest: (row) => row.slice(3).every((c) => c === 'OVER'),
+    },
+  ];
+  for (const { what, entries, rows: expected, rest } of cases) {
+    await page.open();
+    for (const [field, text] of entries) await type(page, field, text);
+    const rows = await readRows();
+    assert.equal(rows.length, 61, what);
+    for (const [position, cells] of expected) assert.deepEqual(rows[position], cells, `${what}: row ${position}`);
+    const last = expected.at(-1)[0];
+    rows.slice(last + 1).forEach((row, k) => assert.ok(rest(row), `${what}: row ${last + 1 + k} reads ${row}`));
+  }
+});
+
+test('a model switched off reads "-" in its column; one switched on at 0 reads 0', async () => {
+  await type(page, bolusField(0), '35');
+  await click(page, 'chkClements');
+  let rows = await readRows();
+  assert.deepEqual(rows[0], ['0 min', '35', '0', '4209', '-', '1556']);
+  assert.ok(rows.every((row) => row[4] === '-'));
+  await click(page, 'chkDomino');
+  await click(page, 'chkKamp');
+  rows = await readRows();
+  assert.ok(rows.every((row) => row[3] === '-' && row[4] === '-' && row[5] === '-'));
+  await click(page, 'chkClements');
+  await type(page, bolusField(0), '');
+  rows = await readRows();
+  assert.deepEqual(rows[0], ['0 min', '-', '0', '-', '0', '-']);
+});
+
+// Colours as 8-bit RGBA painted on a canvas, comparable whatever notation the engine reports.
+async function rowLooks() {
+  return page.driver.executeScript(() => {
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 1;
+    const ctx = canvas.getContext('2d', { willReadFrequently: true });
+    const rgba = (colour) => {
+      ctx.clearRect(0, 0, 1, 1);
+      ctx.fillStyle = '#000';
+      ctx.fillStyle = colour;
+      ctx.fillRect(0, 0, 1, 1);
+      return [...ctx.getImageData(0, 0, 1, 1).data].join(',');
+    };
+    const probe = document.createElement('div');
+    document.body.append(probe);
+    const resolve = (c) => {
+      probe.style.color = c;
+      return rgba(getComputedStyle(probe).color);
+    };
+    const palette = {
+      alt1: resolve('var(--row-alt-1)'),
+      alt2: resolve('var(--row-alt-2)'),
+      text2: resolve('var(--text-2)'),
+      cyan: resolve('oklch(86.5% 0.127 207.078)'),
+      emerald: resolve('oklch(84.5% 0.143 164.978)'),
+      purple: resolve('oklch(82.7% 0.119 306.383)'),
+    };
+    probe.remove();
+    const rows = [...document.getElementById('dataTableBody').rows].map((row) => ({
+      background: rgba(getComputedStyle(row).backgroundColor),
+      cells: [...row.cells].map((cell) => {
+        const s = getComputedStyle(cell);
+        return [rgba(s.color), s.fontWeight];
+      }),
+    }));
+    return { palette, rows };
+  });
+}
+
+test('rows alternate their backgrounds from row-alt-1; model columns are bold in light colours', async () => {
+  await click(page, '#tableSection > summary');
+  for (const count of ['60', '1']) {
+    await type(page, 'timespanInput', count, { confirm: true });
+    const { palette, rows } = await rowLooks();
+    assert.equal(rows.length, Number(count) + 1);
+    rows.forEach((row, i) => {
+      assert.equal(row.background, i % 2 === 0 ? palette.alt1 : palette.alt2, `row ${i}`);
+      assert.deepEqual(row.cells, [
+        [palette.text2, '700'],
+        [palette.text2, '400'],
+        [palette.text2, '400'],
+        [palette.cyan, '700'],
+        [palette.emerald, '700'],
+        [palette.purple, '700'],
+      ], `row ${i}`);
+    });
+  }
+});
+
+test('the rows are refreshed while the section is closed and do not change when it opens', async () => {
+  assert.equal(await page.driver.executeScript("return document.getElementById('tableSection').open"), false);
+  await type(page, bolusField(0), '35');
+  const closed = await readRows();
+  assert.deepEqual(closed[0], ['0 min', '35', '0', '4209', '294', '1556']);
+  await click(page, '#tableSection > summary');
+  assert.deepEqual(await readRows(), closed);
+});
