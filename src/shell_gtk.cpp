@@ -443,6 +443,11 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context, const She
   webkit_settings_set_hardware_acceleration_policy(host.settings.get(), acceleration_policy(options));
   webkit_settings_set_javascript_can_open_windows_automatically(host.settings.get(), FALSE);
 
+  // Before any window exists: a stop request that arrives while the first window is being
+  // mapped must still take the clean path.
+  const guint sigint = g_unix_signal_add(SIGINT, on_stop_signal, &host);
+  const guint sigterm = g_unix_signal_add(SIGTERM, on_stop_signal, &host);
+
   if (options.automation) {
     host.automation_session.reset(webkit_network_session_new_ephemeral());
     webkit_web_context_set_automation_allowed(host.web_context.get(), TRUE);
@@ -451,8 +456,6 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context, const She
     open_window(host, false);
   }
 
-  const guint sigint = g_unix_signal_add(SIGINT, on_stop_signal, &host);
-  const guint sigterm = g_unix_signal_add(SIGTERM, on_stop_signal, &host);
   g_main_loop_run(host.loop.get());
   g_source_remove(sigint);
   g_source_remove(sigterm);
