@@ -35,7 +35,9 @@ export function concentrationText(point) {
   if (!point) return NONE_TEXT;
   const cp = point.cp;
   if (typeof cp !== 'number' || !Number.isFinite(cp)) return OVER_TEXT;
-  return formatNumber(Math.floor(cp + 0.5));
+  // Adding 0.5 to a whole number above 2^52 can round it up to the next integer: only a
+  // fraction is rounded.
+  return formatNumber(Number.isInteger(cp) ? cp : Math.floor(cp + 0.5));
 }
 
 // The six cell texts of every row, derived from a results record.

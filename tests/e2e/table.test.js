@@ -86,6 +86,13 @@ test('rows follow the entries', async () => {
       rest: (row) => row[1] === '-',
     },
     {
+      // Whole numbers between 2^52 and 2^53 are still exact and must be shown unchanged.
+      what: 'concentrations beyond 2^52 keep every digit',
+      entries: [[bolusField(0), '42000000000140']],
+      rows: [[0, ['0 min', '42000000000140', '0', '5051100000016837', '352800000001176', '1867200000006224']]],
+      rest: (row) => row[1] === '-',
+    },
+    {
       what: 'a concentration out of range reads OVER',
       entries: [[bolusField(59), '1e300']],
       rows: [[58, ['290 min', '-', '0', '0', '0', '0']], [59, ['295 min', '1e+300', '0', 'OVER', 'OVER', 'OVER']]],
