@@ -1,0 +1,147 @@
+// Host benchmark: launch to page "load" and to the first complete paint after it, and the
+// whole process tree's proportional memory (host + WebKit processes), for the real front end
+// and for the same host serving a one-line page; medians over 10 runs after 3 warm-ups. Also
+// the real front end under the other hardware-acceleration policy (the basis of the shipped
+// choice) and the stripped size of build/dosiris. Measures only; never fails on a figure.
+// Uses the test build's timing hooks (DOSIRIS_TEST_TIMING, DOSIRIS_TEST_MINIMAL_PAGE,
+// DOSIRIS_TEST_HW_ACCEL); starts its own virtual display when there is none.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const buildDir = process.env.DOSIRIS_BUILD_DIR ?? path.join(root, 'build');
+const app = path.join(buildDir, 'dosiris-automation');
+const shipped = path.join(buildDir, 'dosiris');
+const WARMUPS = 3;
+const RUNS = 10;
+const SHIPPED_POLICY = 'never';
+const OTHER_POLICY = 'always';
+
+if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY && !process.env.DOSIRIS_BENCH_INNER) {
+  const result = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1920x1200x24 -noreset', process.execPath, fileURLToPath(import.meta.url)], {
+    stdio: 'inherit',
+    env: { ...process.env, DOSIRIS_BENCH_INNER: '1' },
+  });
+  process.exit(result.status ?? 1);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function processTree(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [pid];
+  for (let i = 0; i < tree.length; i++) {
+    for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
+  }
+  return tree;
+}
+
+function pssKiB(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (match) total += Number(match[1]);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return total;
+}
+
+async function oneRun({ minimal, policy }, profileEnv) {
+  const env = { ...process.env, ...profileEnv, DOSIRIS_TEST_TIMING: '1', DOSIRIS_TEST_HW_ACCEL: policy };
+  if (minimal) env.DOSIRIS_TEST_MINIMAL_PAGE = '1';
+  const start = process.hrtime.bigint(); // CLOCK_MONOTONIC, the clock the host prints
+  const child = spawn(app, [], { env, stdio: ['ignore', 'pipe', 'ignore'] });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const marks = {};
+  let pending = '';
+  child.stdout.setEncoding('utf8');
+  child.stdout.on('data', (chunk) => {
+    pending += chunk;
+    const lines = pending.split('\n');
+    pending = lines.pop();
+    for (const line of lines) {
+      const m = line.match(/^dosiris-timing (load|paint) (\d+)$/);
+      if (m) marks[m[1]] = Number(BigInt(m[2]) - start) / 1e6;
+    }
+  });
+  const deadline = Date.now() + 60000;
+  while (!(marks.load && marks.paint) && Date.now() < deadline && child.exitCode === null) await sleep(10);
+  await sleep(1000); // let the processes settle before measuring memory
+  const pss = pssKiB(processTree(child.pid));
+  child.kill('SIGTERM');
+  await Promise.race([exited, sleep(5000)]);
+  if (child.exitCode === null) child.kill('SIGKILL');
+  return { load: marks.load, paint: marks.paint, pssMiB: pss / 1024 };
+}
+
+const median = (values) => {
+  const sorted = values.filter((v) => Number.isFinite(v)).sort((a, b) => a - b);
+  if (!sorted.length) return NaN;
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+async function measure(variant) {
+  const dir = mkdtempSync(path.join(tmpdir(), 'dosiris-bench-'));
+  for (const sub of ['data', 'cache', 'config']) mkdirSync(path.join(dir, sub));
+  const profileEnv = { XDG_DATA_HOME: path.join(dir, 'data'), XDG_CACHE_HOME: path.join(dir, 'cache'), XDG_CONFIG_HOME: path.join(dir, 'config') };
+  try {
+    for (let i = 0; i < WARMUPS; i++) await oneRun(variant, profileEnv);
+    const runs = [];
+    for (let i = 0; i < RUNS; i++) runs.push(await oneRun(variant, profileEnv));
+    return {
+      load: median(runs.map((r) => r.load)),
+      paint: median(runs.map((r) => r.paint)),
+      pssMiB: median(runs.map((r) => r.pssMiB)),
+      missed: runs.filter((r) => !r.load || !r.paint).length,
+    };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+function strippedSize(file) {
+  const out = path.join(tmpdir(), `dosiris-stripped-${process.pid}`);
+  try {
+    execFileSync('strip', ['-o', out, file]);
+    return statSync(out).size;
+  } finally {
+    rmSync(out, { force: true });
+  }
+}
+
+const fmt = (n, digits = 0) => (Number.isFinite(n) ? n.toFixed(digits) : 'n/a');
+const variants = [
+  { label: `real front end (acceleration ${SHIPPED_POLICY}, shipped)`, minimal: false, policy: SHIPPED_POLICY },
+  { label: `one-line page (acceleration ${SHIPPED_POLICY})`, minimal: true, policy: SHIPPED_POLICY },
+  { label: `real front end (acceleration ${OTHER_POLICY})`, minimal: false, policy: OTHER_POLICY },
+  { label: `one-line page (acceleration ${OTHER_POLICY})`, minimal: true, policy: OTHER_POLICY },
+];
+console.log(`host benchmark: medians of ${RUNS} runs after ${WARMUPS} warm-ups, warm profile`);
+const results = [];
+for (const variant of variants) {
+  const r = await measure(variant);
+  results.push(r);
+  console.log(`  ${variant.label.padEnd(46)} load ${fmt(r.load).padStart(5)} ms  paint ${fmt(r.paint).padStart(5)} ms  PSS ${fmt(r.pssMiB, 1).padStart(6)} MiB${r.missed ? `  (${r.missed} runs without a mark)` : ''}`);
+}
+const ratio = (a, b) => fmt(a / b, 2);
+for (const [real, minimal, policy] of [[0, 1, SHIPPED_POLICY], [2, 3, OTHER_POLICY]]) {
+  console.log(`  real / one-line (${policy}): load x${ratio(results[real].load, results[minimal].load)}  paint x${ratio(results[real].paint, results[minimal].paint)}  PSS x${ratio(results[real].pssMiB, results[minimal].pssMiB)}`);
+}
+console.log(`  acceleration ${OTHER_POLICY} / ${SHIPPED_POLICY} (real front end): load x${ratio(results[2].load, results[0].load)}  paint x${ratio(results[2].paint, results[0].paint)}  PSS x${ratio(results[2].pssMiB, results[0].pssMiB)}`);
+console.log(`  stripped size of build/dosiris: ${(strippedSize(shipped) / 1024).toFixed(0)} KiB (unstripped ${(statSync(shipped).size / 1024).toFixed(0)} KiB)`);
