@@ -310,6 +310,10 @@ void on_window_realize(GtkWidget* widget, gpointer data) {
   }
 }
 
+// Dropped files are taken here and dropped on the floor: the page never sees them, and WebKit
+// never navigates to them (which would replace the app and lose the entries).
+gboolean on_file_drop(GtkDropTarget*, const GValue*, double, double, gpointer) { return TRUE; }
+
 WebKitWebView* open_window(Host& host, bool for_automation) {
   const auto& config = host.context.window;
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
@@ -338,6 +342,13 @@ WebKitWebView* open_window(Host& host, bool for_automation) {
   gtk_event_controller_set_propagation_phase(scroll, GTK_PHASE_CAPTURE);
   g_signal_connect(scroll, "scroll", G_CALLBACK(on_scroll_capture), nullptr);
   gtk_widget_add_controller(GTK_WIDGET(view), scroll);
+  if (!config.file_drop) {
+    GtkDropTarget* drop = gtk_drop_target_new(
+        GDK_TYPE_FILE_LIST, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drop), GTK_PHASE_CAPTURE);
+    g_signal_connect(drop, "drop", G_CALLBACK(on_file_drop), nullptr);
+    gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(drop));
+  }
 
   auto* window = GTK_WINDOW(gtk_window_new());
   gtk_window_set_title(window, config.title.data());

@@ -2,6 +2,7 @@
 // navigation refusal. Runs under Xvfb (xvfb-run -a); the no-display case removes the display.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
 import { rmSync } from 'node:fs';
 import {
   AUTOMATION, SHIPPED, closeWindowLikeWindowManager, descendants, findWindow, isAlive,
@@ -132,6 +133,36 @@ test('navigations away from the app are refused and the app stays', async () => 
     assert.deepEqual(seen, targets.map(() => 'dosiris://localhost/index.html'));
     // window.open made no second window.
     await findWindow(host.child.pid);
+  } finally {
+    host.kill();
+    await host.exit;
+  }
+});
+
+test('Ctrl + wheel never reaches the page (no zoom), a plain wheel does', async () => {
+  const { env } = profile();
+  const script = `
+    const seen = { plain: 0, ctrl: 0 };
+    addEventListener('wheel', (event) => { seen[event.ctrlKey ? 'ctrl' : 'plain'] += 1; }, { capture: true });
+    console.log('wheel-listener-ready');
+    await new Promise((resolve) => setTimeout(resolve, 6000));
+    return { ...seen, zoom: devicePixelRatio };`;
+  const host = startHost(AUTOMATION, { env: { ...env, DOSIRIS_TEST_SCRIPT: script } });
+  try {
+    const id = await findWindow(host.child.pid);
+    await host.waitForLine(/CONSOLE .*wheel-listener-ready/, 30000);
+    const xdotool = (...args) => new Promise((resolve, reject) => {
+      execFile('xdotool', args, (error) => (error ? reject(error) : resolve()));
+    });
+    await xdotool('mousemove', '--window', id, '640', '400');
+    await xdotool('keydown', 'ctrl');
+    await xdotool('click', '--repeat', '3', '4');
+    await xdotool('keyup', 'ctrl');
+    await xdotool('click', '--repeat', '2', '5');
+    const seen = await host.scriptResult(30000);
+    assert.equal(seen.ctrl, 0);
+    assert.ok(seen.plain > 0, 'plain wheel events still scroll the page');
+    assert.equal(seen.zoom, 1);
   } finally {
     host.kill();
     await host.exit;
