@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 httplib::Server* running_server = nullptr;
@@ -19,7 +20,11 @@ void stop(int) {
 int main() {
   httplib::Server server;
   server.Get(".*", [](const httplib::Request& request, httplib::Response& response) {
-    auto file = dosiris::serve(dosiris::embedded_files(), request.path);
+    // The raw target, not request.path, which the library has already percent-decoded:
+    // serve() decodes exactly once, as it does for the app.
+    std::string_view target = request.target.empty() ? std::string_view(request.path) : request.target;
+    target = target.substr(0, target.find_first_of("?#"));
+    auto file = dosiris::serve(dosiris::embedded_files(), target);
     if (!file) {
       response.status = 404;
       return;
