@@ -190,6 +190,9 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       host->context.window.title.data(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  GObjectPtr<GFile> folder(g_file_new_for_path(downloads != nullptr ? downloads : g_get_home_dir()));
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.get(), nullptr);
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, "Fichier CSV");
