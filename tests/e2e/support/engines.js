@@ -4,7 +4,7 @@
 // DOSIRIS_BUILD_DIR overrides the build tree; DOSIRIS_BASE_URL makes the Chromium engine use an
 // already running server instead of starting build/dosiris-serve.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -27,6 +27,7 @@ export const DEFAULT_SYSTEM_LANGUAGE = 'fr-FR';
 const CHROMIUM_BINARY = '/usr/bin/chromium';
 const CHROMEDRIVER = '/usr/bin/chromedriver';
 const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
+const STDBUF_LIBRARY = '/usr/libexec/coreutils/libstdbuf.so';
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -182,6 +183,8 @@ async function startWebKit({ systemLanguage, downloadDir }) {
   const env = profileEnvironment(scratch, {
     ...localeEnvironment(systemLanguage ?? DEFAULT_SYSTEM_LANGUAGE),
     WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1',
+    // Line-buffered output in every process of the app, so console lines arrive as they are logged.
+    ...(existsSync(STDBUF_LIBRARY) ? { LD_PRELOAD: STDBUF_LIBRARY, _STDBUF_O: 'L', _STDBUF_E: 'L' } : {}),
   });
   // WebKitWebDriver hands its own environment to the app: the automation build then saves
   // every download into this folder without a dialog.
@@ -189,9 +192,15 @@ async function startWebKit({ systemLanguage, downloadDir }) {
   const webdriver = new ChildProcess(WEBKIT_DRIVER, [`--port=${port}`], env);
   const serverUrl = `http://127.0.0.1:${port}`;
   await waitForHttp(`${serverUrl}/status`, 15000);
+  // WebKitWebDriver discards the browser's output, where the app writes the page's console
+  // lines: a small launcher sends it to a file of the session instead.
+  const consoleLog = path.join(scratch, 'app-output.log');
+  const launcher = path.join(scratch, 'dosiris-automation-logged');
+  writeFileSync(consoleLog, '');
+  writeFileSync(launcher, `#!/bin/sh\nexec '${path.join(BUILD_DIR, 'dosiris-automation')}' "$@" >>'${consoleLog}' 2>&1\n`, { mode: 0o755 });
   const capabilities = {
     'webkitgtk:browserOptions': {
-      binary: path.join(BUILD_DIR, 'dosiris-automation'),
+      binary: launcher,
       args: ['--automation'],
     },
   };
@@ -211,7 +220,7 @@ async function startWebKit({ systemLanguage, downloadDir }) {
     throw new Error(`the app did not open its document (current URL "${current}"):\n${webdriver.lines.join('\n')}`);
   }
   const baseUrl = new URL('.', current).href;
-  return { driver, baseUrl, children: [webdriver], scratch, logLines: webdriver.lines };
+  return { driver, baseUrl, children: [webdriver], scratch, logLines: webdriver.lines, consoleLog };
 }
 
 // One running engine with the app open. Every test file starts its own.
@@ -235,7 +244,8 @@ export class Session {
       for (const entry of entries) this.chromiumLog.push({ level: entry.level.name, text: entry.message });
       return [...this.chromiumLog];
     }
-    return this.logLines
+    const appLines = this.consoleLog && existsSync(this.consoleLog) ? readFileSync(this.consoleLog, 'utf8').split('\n') : [];
+    return [...this.logLines, ...appLines]
       .filter((line) => line.includes('CONSOLE'))
       .map((line) => ({ level: /\bERROR\b/.test(line) ? 'SEVERE' : /\bWARN/.test(line) ? 'WARNING' : 'INFO', text: line }));
   }

@@ -1,0 +1,287 @@
+// The main window in a real engine: first start, stored preferences, language changes, the
+// resolution fields, the weight warning, the mode buttons and the overflow notice.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Session, ENGINE } from './support/engines.js';
+import { AppPage } from './support/page.js';
+import { paletteOf } from './support/palette.js';
+
+let session;
+let page;
+
+const simulation = (body, ...args) => page.withModule('scripts/simulationState.js', body, ...args);
+const VERSION = '[data-i18n="app.version"]';
+const TIMELINE_TITLE = '[data-i18n="timeline.title"]';
+const TABLE_TITLE = '[data-i18n="table.summary_title"]';
+const MODELS_TITLE = '[data-i18n="models.title"]';
+const gridField = (index, field) => `#timelineGrid input[data-idx="${index}"][data-field="${field}"]`;
+
+async function waitFor(condition, message, timeoutMs = 10000) {
+  await page.driver.wait(condition, timeoutMs, message);
+}
+
+async function chooseLanguage(lang) {
+  await page.select('selectLang', lang);
+  await waitFor(async () => (await page.rootAttribute('lang')) === lang, `language ${lang} applied`);
+  // The follow-up steps run right after the catalogue is applied, in the same task.
+  await page.settle();
+}
+
+async function modeLooks() {
+  return {
+    esk: await page.hasClass('btnEsk', 'bg-amber-500'),
+    rac: await page.hasClass('btnRac', 'bg-fuchsia-500'),
+    eskInactive: await page.hasClass('btnEsk', 'bg-transparent'),
+    racInactive: await page.hasClass('btnRac', 'bg-transparent'),
+  };
+}
+
+before(async () => {
+  session = await Session.start();
+  page = new AppPage(session, { osInput: true });
+  // The session opened the app once on an empty profile: that is the first start.
+  await page.waitReady();
+});
+
+after(async () => {
+  await session?.stop();
+});
+
+test('a first start with nothing stored shows every initial state and stores theme and language', async () => {
+  assert.equal(await page.driver.getTitle(), 'Dosiris - Simulation Pharmacocinétique');
+  assert.equal(await page.rootAttribute('data-theme'), 'dark');
+  assert.equal(await page.rootAttribute('lang'), 'fr');
+  assert.equal(await page.storage('dosiris_theme'), 'dark');
+  assert.equal(await page.storage('dosiris_lang'), 'fr');
+  assert.equal(await page.cssVariable('--bg'), '#0f172a');
+  assert.equal(await page.value('selectTheme'), 'dark');
+  assert.equal(await page.value('selectLang'), 'fr');
+
+  assert.deepEqual(await modeLooks(), { esk: true, rac: false, eskInactive: false, racInactive: true });
+  for (const id of ['chkDomino', 'chkClements', 'chkKamp']) assert.equal(await page.checked(id), true, id);
+  assert.equal(await page.value('patientWeight'), '70');
+  assert.equal(await page.isShown('weightWarning'), false);
+  assert.equal(await page.value('infusionUnitSelect'), 'mg_kg_h');
+  assert.equal(await page.value('timerInput'), '5');
+  assert.equal(await page.value('timespanInput'), '60');
+  assert.equal(await page.value('patientName'), '');
+  assert.equal(await page.attribute('patientName', 'placeholder'), 'ex: DUPONT Jean');
+
+  assert.equal(await page.text('totalTimespanDisplay'), 'Durée totale : 300 min');
+  assert.equal(await page.text(TIMELINE_TITLE), 'Saisie Chronologique Doses & Perfusion (0 - 300 min)');
+  assert.equal(await page.text(TABLE_TITLE), '🔍 Tableau de contrôle des concentrations calculées (0 - 300 min)');
+  assert.equal(await page.text(VERSION), 'v1.0.0 • Dr Velmoray');
+  assert.equal(await page.driver.executeScript("return document.getElementById('tableSection').open"), false);
+  assert.equal(await page.isShown('modalCalc'), false);
+  assert.equal(await page.isShown('overflowNotice'), false);
+
+  // The French catalogue replaced the icon elements of the two headings.
+  assert.equal(await page.text(MODELS_TITLE), 'Modèles Pharmacocinétiques');
+  assert.equal(await page.text('[data-i18n="patient.timer_label"]'), 'Intervalles (min)');
+  assert.equal(await page.text('[data-i18n="calculator.title"]'), 'Calculateur & Conversions de Doses');
+
+  const first = await simulation((m) => ({
+    mode: m.state.currentMode,
+    points: m.state.timelineInputs.length,
+    results: m.state.currentSimulationData && m.state.currentSimulationData.timeline.length,
+  }));
+  assert.deepEqual(first, { mode: 'ESKETAMINE', points: 61, results: 61 });
+});
+
+test('a stored Chinese choice gives the Chinese texts and the language attribute "cn"', async () => {
+  await page.open({ storage: { dosiris_lang: 'cn' } });
+  assert.equal(await page.rootAttribute('lang'), 'cn');
+  assert.equal(await page.value('selectLang'), 'cn');
+  assert.equal(await page.text(MODELS_TITLE), '📈 药代动力学模型');
+  assert.equal(await page.text(TIMELINE_TITLE), '⏱️ 给药与输注按时间录入 (0 - 300 min)');
+  assert.equal(await page.text('totalTimespanDisplay'), '总时长：300 分钟');
+  assert.equal(await page.text('btnRac'), '消旋氯胺酮');
+  assert.equal(await page.text(VERSION), 'v1.0.0 • Dr Velmoray');
+  assert.equal(await page.text('[data-i18n="calculator.title"]'), '计算器与剂量转换');
+});
+
+test('an empty stored language counts as nothing stored', async () => {
+  await page.open({ storage: { dosiris_lang: '' } });
+  assert.equal(await page.rootAttribute('lang'), 'fr');
+  assert.equal(await page.storage('dosiris_lang'), 'fr');
+  assert.equal(await page.text('btnRac'), 'RACÉMIQUE');
+});
+
+test('a stored code without a catalogue keeps the built-in French and shows keys in built texts', async () => {
+  await page.open({ storage: { dosiris_lang: 'de' } });
+  assert.equal(await page.storage('dosiris_lang'), 'de');
+  assert.equal(await page.rootAttribute('lang'), 'fr');
+  assert.equal(await page.text(VERSION), 'app.version');
+  assert.equal(await page.text(TIMELINE_TITLE), 'timeline.title');
+  assert.equal(await page.text(TABLE_TITLE), 'table.summary_title');
+  assert.equal(await page.text('totalTimespanDisplay'), 'patient.total_label');
+  // Keyed elements keep their built-in texts, icons included.
+  assert.equal(await page.text(MODELS_TITLE), '📈 Modèles Pharmacocinétiques');
+  assert.equal(await page.text('[data-i18n="patient.timer_label"]'), 'Timer (min)');
+  assert.equal(await page.text('btnRac'), 'RACÉMIQUE');
+  // The window still works: the first update ran.
+  assert.equal(await simulation((m) => m.state.currentSimulationData.timeline.length), 61);
+  if (ENGINE === 'chromium') {
+    // WebKit's automation windows keep the page's console to themselves; the real app's
+    // console line for this case is checked in persistence.test.js.
+    const errors = await session.consoleErrors();
+    assert.ok(errors.some((line) => line.includes('Erreur de chargement de la langue de:')), errors.join('\n'));
+  }
+});
+
+test('a stored theme that is not exactly a theme name gives the dark palette and is overwritten', async () => {
+  for (const stored of ['Dark', 'solarized', '', 'LIGHT']) {
+    await page.open({ storage: { dosiris_theme: stored, dosiris_lang: 'fr' } });
+    assert.equal(await page.rootAttribute('data-theme'), 'dark', stored);
+    assert.equal(await page.storage('dosiris_theme'), 'dark', stored);
+    assert.equal(await page.value('selectTheme'), 'dark', stored);
+    assert.equal(await page.cssVariable('--bg'), paletteOf('dark').bg, stored);
+  }
+  await page.open({ storage: { dosiris_theme: 'monokai' } });
+  assert.equal(await page.rootAttribute('data-theme'), 'monokai');
+  assert.equal(await page.value('selectTheme'), 'monokai');
+  await page.open({ storage: { dosiris_theme: 'dark' } });
+});
+
+test('a language change keeps mode, model switches, weight, unit, resolution and entries', async () => {
+  await page.open({ storage: { dosiris_lang: 'fr' } });
+  await page.click('btnRac');
+  await page.click('chkKamp');
+  await page.type('patientWeight', '80');
+  await page.select('infusionUnitSelect', 'mcg_kg_min');
+  await page.type('timerInput', '10', { confirm: true });
+  await page.type('timespanInput', '30', { confirm: true });
+  await page.type(gridField(2, 'bolusMg'), '35');
+  await page.type(gridField(3, 'perfRate'), '0.3');
+  await page.click('btnEsk');
+  await page.click('btnRac');
+
+  const before = await simulation((m) => JSON.stringify([m.state.timelineInputs, m.state.currentSimulationData]));
+  for (const [lang, modelsTitle, totalLabel] of [
+    ['en', 'Pharmacokinetic Models', 'Total duration: 300 min'],
+    ['cn', '📈 药代动力学模型', '总时长：300 分钟'],
+    ['fr', 'Modèles Pharmacocinétiques', 'Durée totale : 300 min'],
+  ]) {
+    await chooseLanguage(lang);
+    assert.equal(await page.storage('dosiris_lang'), lang);
+    assert.equal(await page.text(MODELS_TITLE), modelsTitle, lang);
+    assert.equal(await page.text('totalTimespanDisplay'), totalLabel, lang);
+    assert.equal(await simulation((m) => m.state.currentMode), 'RACEMIQUE', lang);
+    assert.deepEqual(await modeLooks(), { esk: false, rac: true, eskInactive: true, racInactive: false }, lang);
+    assert.deepEqual(
+      [await page.checked('chkDomino'), await page.checked('chkClements'), await page.checked('chkKamp')],
+      [true, true, false],
+      lang,
+    );
+    assert.equal(await page.value('patientWeight'), '80', lang);
+    assert.equal(await page.value('infusionUnitSelect'), 'mcg_kg_min', lang);
+    assert.equal(await page.value('timerInput'), '10', lang);
+    assert.equal(await page.value('timespanInput'), '30', lang);
+    assert.equal(await simulation((m) => JSON.stringify([m.state.timelineInputs, m.state.currentSimulationData])), before, lang);
+    assert.equal(await page.value(gridField(2, 'bolusMg')), '35', lang);
+    assert.equal(await page.value(gridField(3, 'perfRate')), '0.3', lang);
+  }
+  assert.equal(await page.text('btnRac'), 'RACÉMIQUE');
+});
+
+test('the resolution fields keep digits only and fall back to the value in force', async () => {
+  await page.open({ storage: { dosiris_lang: 'fr' } });
+  const cases = [
+    // [field, typed, shown before confirming, shown after, timerMin, timespanCount]
+    ['timerInput', '-3', '3', '3', 3, 60],
+    ['timerInput', '2.5', '25', '25', 25, 60],
+    ['timerInput', '007', '007', '7', 7, 60],
+    ['timerInput', '', '', '7', 7, 60],
+    ['timerInput', '0', '0', '7', 7, 60],
+    ['timespanInput', '600', '600', '500', 7, 500],
+    ['timespanInput', '0', '0', '500', 7, 500],
+    ['timespanInput', '60', '60', '60', 7, 60],
+    ['timerInput', '1000', '1000', '1000', 1000, 60],
+  ];
+  for (const [field, typed, whileTyping, confirmed, timerMin, timespanCount] of cases) {
+    const where = `${field} ${JSON.stringify(typed)}`;
+    // An entry that every confirmation must erase, also when the value stays the same.
+    await simulation((m) => m.setTimelineEntry(1, 'bolusMg', '12'));
+    await page.type(field, typed);
+    assert.equal(await page.value(field), whileTyping, where);
+    await page.confirm(field);
+    await waitFor(async () => (await page.value(field)) === confirmed, `${where}: field shows ${confirmed}`);
+    const now = await simulation((m) => ({
+      timerMin: m.state.timerMin,
+      timespanCount: m.state.timespanCount,
+      points: m.state.timelineInputs.length,
+      last: m.state.timelineInputs.at(-1).time,
+      entry: m.state.timelineInputs[1].bolusMg,
+    }));
+    assert.deepEqual(now, { timerMin, timespanCount, points: timespanCount + 1, last: timerMin * timespanCount, entry: 0 }, where);
+  }
+  assert.equal(await page.text('totalTimespanDisplay'), 'Durée totale : 60000 min');
+  assert.equal(await page.text(TIMELINE_TITLE), 'Saisie Chronologique Doses & Perfusion (0 - 60000 min)');
+  assert.equal(await page.text(TABLE_TITLE), '🔍 Tableau de contrôle des concentrations calculées (0 - 60000 min)');
+});
+
+test('the weight warning follows the effective weight', async () => {
+  await page.open({ storage: { dosiris_lang: 'fr' } });
+  const cases = [
+    ['29.9', true],
+    ['120.5', true],
+    ['-5', true],
+    ['30', false],
+    ['120', false],
+    ['', false],
+    ['0', false],
+    ['250', true],
+    ['70', false],
+  ];
+  for (const [weight, shown] of cases) {
+    await page.type('patientWeight', weight);
+    assert.equal(await page.isShown('weightWarning'), shown, `weight ${JSON.stringify(weight)}`);
+  }
+  assert.equal(await page.text('weightWarning'), '⚠️ Modèles pharmacocinétiques non garantis hors de la plage 30 - 120 kg.');
+});
+
+test('the mode buttons: one active look at a time, and a click on the active one still updates', async () => {
+  await page.open({ storage: { dosiris_lang: 'fr' } });
+  const updateRuns = async (action) => {
+    await simulation((m) => {
+      m.state.currentSimulationData.marker = true;
+    });
+    await action();
+    return simulation((m) => !m.state.currentSimulationData.marker);
+  };
+  assert.equal(await updateRuns(() => page.click('btnRac')), true);
+  assert.deepEqual(await modeLooks(), { esk: false, rac: true, eskInactive: true, racInactive: false });
+  assert.equal(await updateRuns(() => page.click('btnRac')), true);
+  assert.deepEqual(await modeLooks(), { esk: false, rac: true, eskInactive: true, racInactive: false });
+  assert.equal(await simulation((m) => m.state.currentMode), 'RACEMIQUE');
+  assert.notEqual(await page.computedStyle('btnRac', 'background-color'), await page.computedStyle('btnEsk', 'background-color'));
+  assert.equal(await updateRuns(() => page.click('btnEsk')), true);
+  assert.deepEqual(await modeLooks(), { esk: true, rac: false, eskInactive: false, racInactive: true });
+  // Both buttons keep their shape whatever the mode.
+  for (const id of ['btnEsk', 'btnRac']) {
+    for (const cls of ['px-4', 'py-1.5', 'rounded-full', 'text-xs', 'font-bold']) assert.equal(await page.hasClass(id, cls), true, `${id} ${cls}`);
+  }
+});
+
+test('concentrations out of the computable range show the notice in the current language', async () => {
+  await page.open({ storage: { dosiris_lang: 'fr' } });
+  await page.type(gridField(0, 'bolusMg'), '1e300');
+  await waitFor(() => page.isShown('overflowNotice'), 'notice shown');
+  assert.equal(await page.text('overflowNotice'), '⚠️ Concentration hors des limites de calcul : vérifiez les doses saisies.');
+  await chooseLanguage('en');
+  assert.equal(await page.text('overflowNotice'), '⚠️ Concentration beyond the computable range: check the doses entered.');
+  await chooseLanguage('cn');
+  assert.equal(await page.text('overflowNotice'), '⚠️ 浓度超出可计算范围：请检查输入的剂量。');
+  await page.click('btnRaz');
+  await waitFor(async () => !(await page.isShown('overflowNotice')), 'notice hidden after the reset');
+  await chooseLanguage('fr');
+});
+
+test('no console errors in a normal start', async () => {
+  await page.open({ storage: { dosiris_lang: 'fr' } });
+  if (ENGINE !== 'chromium') return;
+  const before = (await session.consoleErrors()).length;
+  await page.open();
+  const errors = (await session.consoleErrors()).slice(before);
+  assert.deepEqual(errors, []);
+});
