@@ -90,11 +90,12 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   const auto size = file->body.size();
-  // GBytes takes the vector's buffer over; it frees the vector when the stream is done.
-  auto* owned = new std::vector<unsigned char>(std::move(file->body));
+  // GBytes takes the vector over (no copy) and frees it when the stream is done with it.
+  auto owned = std::make_unique<std::vector<unsigned char>>(std::move(file->body));
+  const auto* data_ptr = owned->data();
   GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(),
-      [](gpointer p) { delete static_cast<std::vector<unsigned char>*>(p); }, owned);
+      data_ptr, size, [](gpointer p) { delete static_cast<std::vector<unsigned char>*>(p); },
+      owned.release());
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
   GObjectPtr<WebKitURISchemeResponse> response(
@@ -204,10 +205,30 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   return TRUE;
 }
 
-void on_download_failed(WebKitDownload*, GError* error, gpointer) {
-  if (error != nullptr && !g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
-    g_warning("download failed: %s", error->message);
+// The host has no catalogue; it follows the system language the way the page does at first start.
+const char* not_saved_message() {
+  const std::string_view language = g_get_language_names()[0];
+  if (language.starts_with("fr")) return "Le fichier n’a pas été enregistré.";
+  if (language.starts_with("zh")) return "文件未保存。";
+  return "The file was not saved.";
+}
+
+// WebKit would otherwise let a failed write pass unnoticed: the user believes the report saved.
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+  if (error == nullptr || g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+    return;
   }
+  std::fprintf(stderr, "download failed: %s\n", error->message);
+  GtkWindow* parent = nullptr;
+  if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+    parent = GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view)));
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", not_saved_message());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", error->message);
+  gtk_window_set_title(GTK_WINDOW(dialog), "Dosiris");
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_window_destroy), nullptr);
+  gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {

@@ -39,6 +39,14 @@ async function waitForWindow(pid, predicate, what) {
   throw new Error(`no ${what} appeared`);
 }
 
+async function waitForGone(pid, id) {
+  for (let i = 0; i < 100; i++) {
+    if (!(await visibleWindows(pid)).some((w) => w.id === id)) return;
+    await sleep(100);
+  }
+  throw new Error(`window ${id} stayed`);
+}
+
 const listing = (dir) => readdirSync(dir, { recursive: true }).sort();
 
 // Starts the app, has the page download `content` as `name`, and hands the dialog to `act`.
@@ -76,18 +84,36 @@ async function downloadThroughDialog({ name, content, existing, act }) {
   }
 }
 
-const accept = async ({ chooser }) => xdotool('key', '--window', chooser.id, 'Return');
+// A key sent while the dialog is still settling can be lost on a loaded machine: press again
+// until the dialog (or what it opened) reacts.
+async function pressUntil(pid, windowId, key, reacted) {
+  for (let attempt = 0; attempt < 6; attempt++) {
+    // No window manager here: give the dialog the input focus, then type as a keyboard would.
+    await xdotool('windowfocus', windowId);
+    await xdotool('key', key);
+    for (let i = 0; i < 10; i++) {
+      await sleep(100);
+      if (await reacted(await visibleWindows(pid))) return;
+    }
+  }
+  throw new Error(`the dialog did not react to ${key}`);
+}
+
+const chooserGone = (chooser) => (windows) => !windows.some((w) => w.id === chooser.id);
+const accept = ({ pid, chooser }) => pressUntil(pid, chooser.id, 'Return', chooserGone(chooser));
+const cancel = ({ pid, chooser }) => pressUntil(pid, chooser.id, 'Escape', chooserGone(chooser));
+const isConfirmation = (w) => w.name === '' && w.height < 300 && w.width > 200;
 
 async function answerReplace({ pid, chooser }, replace) {
-  await accept({ chooser });
-  const confirm = await waitForWindow(pid, (w) => w.name === '' && w.height < 300 && w.width > 200, 'replace confirmation');
+  await pressUntil(pid, chooser.id, 'Return', (windows) => windows.some(isConfirmation));
+  const confirm = await waitForWindow(pid, isConfirmation, 'replace confirmation');
   // Cancel on the left half, Replace on the right half of the button row.
   const x = Math.round(confirm.width * (replace ? 0.75 : 0.25));
   await xdotool('mousemove', '--window', confirm.id, String(x), String(confirm.height - 16));
   await xdotool('click', '1');
   if (!replace) {
-    await sleep(500);
-    await xdotool('key', '--window', chooser.id, 'Escape');
+    await waitForGone(pid, confirm.id);
+    await cancel({ pid, chooser });
   }
 }
 
@@ -119,9 +145,36 @@ test('replacing an existing file only after confirming, and keeping it when refu
 test('cancelling the dialog writes nothing and the app goes on', async () => {
   const r = await downloadThroughDialog({
     name: 'rapport.csv', content: report,
-    act: ({ chooser }) => xdotool('key', '--window', chooser.id, 'Escape'),
+    act: cancel,
   });
   assert.deepEqual(r.after, r.before);
   assert.ok(r.stillRunning);
   assert.equal(r.code, 0);
+});
+
+test('a download that cannot be written is reported in a dialog, and the app goes on', async () => {
+  const { dir, env } = scratchProfile();
+  const script = `
+    const link = document.createElement('a');
+    link.href = 'data:text/csv;charset=utf-8,x';
+    link.download = 'rapport.csv';
+    document.body.append(link);
+    link.click();
+    link.remove();
+    return true;`;
+  const host = startHost(AUTOMATION, {
+    env: { ...env, LANGUAGE: 'en', DOSIRIS_TEST_DOWNLOAD_DIR: path.join(dir, 'missing', 'folder'), DOSIRIS_TEST_SCRIPT: script },
+  });
+  try {
+    const main = await findWindow(host.child.pid);
+    await host.scriptResult(30000);
+    const alert = await waitForWindow(host.child.pid, (w) => w.name === 'Dosiris' && w.id !== main, 'failure dialog');
+    assert.ok(alert.height < 300);
+    assert.match(host.stderr.join('\n'), /download failed: /);
+    assert.equal(host.exited, false);
+  } finally {
+    host.kill();
+    await host.exit;
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
