@@ -116,7 +116,8 @@ test('a value stored by the page is found again at the next start with the same 
 
 test('navigations away from the app are refused and the app stays', async () => {
   const { env } = profile();
-  const targets = ['file:///etc/hostname', 'https://example.com/', 'about:blank', 'dosiris://elsewhere/index.html'];
+  const targets = ['file:///etc/hostname', 'https://example.com/', 'about:blank', 'dosiris://elsewhere/index.html',
+    'data:text/html,<p>replaced</p>'];
   const script = `
     const seen = [];
     for (const target of ${JSON.stringify(targets)}) {
