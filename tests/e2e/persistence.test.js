@@ -1,0 +1,85 @@
+// Theme and language chosen in one run of the desktop app are in force at its next start, with
+// nothing but the app's own profile folder carrying them over. These runs use the app itself
+// (no WebDriver, whose sessions are ephemeral), so they run in the WebKit pass only.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { ENGINE } from './support/engines.js';
+import { runApp, scratchProfile, WAIT_FOR_START_UP } from './support/appProcess.js';
+
+const skip = ENGINE === 'webkit' ? false : 'runs the desktop app itself; the WebKit pass covers it';
+
+let profile;
+
+before(() => {
+  profile = scratchProfile();
+});
+
+after(() => {
+  profile?.remove();
+});
+
+const READ_WINDOW = `${WAIT_FOR_START_UP}
+  const root = document.documentElement;
+  return {
+    theme: root.getAttribute('data-theme'),
+    lang: root.getAttribute('lang'),
+    selectTheme: document.getElementById('selectTheme').value,
+    selectLang: document.getElementById('selectLang').value,
+    bg: getComputedStyle(root).getPropertyValue('--bg').trim(),
+    racemic: document.getElementById('btnRac').textContent,
+    version: document.querySelector('[data-i18n="app.version"]').textContent,
+    stored: [localStorage.getItem('dosiris_theme'), localStorage.getItem('dosiris_lang')],
+  };`;
+
+// The user's choice, made the way the selectors report it.
+const CHOOSE = (theme, lang) => `${WAIT_FOR_START_UP}
+  const pick = (id, value) => {
+    const select = document.getElementById(id);
+    select.value = value;
+    select.dispatchEvent(new Event('input', { bubbles: true }));
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  };
+  pick('selectTheme', ${JSON.stringify(theme)});
+  pick('selectLang', ${JSON.stringify(lang)});
+  for (let i = 0; i < 200 && document.documentElement.getAttribute('lang') !== ${JSON.stringify(lang)}; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
+  return [document.documentElement.getAttribute('data-theme'), document.documentElement.getAttribute('lang')];`;
+
+test('theme and language chosen in one run are in force at the next start', { skip }, async () => {
+  const first = await runApp({ profile, script: CHOOSE('light', 'en') });
+  assert.deepEqual(first.result, ['light', 'en']);
+  assert.equal(first.status.code, 0, first.lines.join('\n'));
+
+  const second = await runApp({ profile, script: READ_WINDOW });
+  assert.deepEqual(second.result, {
+    theme: 'light',
+    lang: 'en',
+    selectTheme: 'light',
+    selectLang: 'en',
+    bg: '#f1f5f9',
+    racemic: 'RACEMIC',
+    version: 'v1.0.0 • Dr Velmoray',
+    stored: ['light', 'en'],
+  });
+
+  const third = await runApp({ profile, script: CHOOSE('monokai', 'cn') });
+  assert.deepEqual(third.result, ['monokai', 'cn']);
+  const fourth = await runApp({ profile, script: READ_WINDOW });
+  assert.deepEqual([fourth.result.theme, fourth.result.lang, fourth.result.racemic], ['monokai', 'cn', '消旋氯胺酮']);
+});
+
+test('a stored code without a catalogue logs the French console error and starts in French', { skip }, async () => {
+  const store = await runApp({ profile, script: `${WAIT_FOR_START_UP} localStorage.setItem('dosiris_lang', 'de'); return true;` });
+  assert.equal(store.result, true);
+  const run = await runApp({ profile, script: READ_WINDOW });
+  assert.equal(run.result.version, 'app.version');
+  assert.equal(run.result.racemic, 'RACÉMIQUE');
+  assert.equal(run.result.lang, 'fr');
+  assert.deepEqual(run.result.stored, ['monokai', 'de']);
+  const logged = run.lines.filter((line) => line.includes('CONSOLE'));
+  assert.ok(
+    logged.some((line) => /ERROR/.test(line) && line.includes('Erreur de chargement de la langue de:')),
+    `console lines:\n${run.lines.join('\n')}`,
+  );
+});
