@@ -285,3 +285,25 @@ test('no console errors in a normal start', async () => {
   const errors = (await session.consoleErrors()).slice(before);
   assert.deepEqual(errors, []);
 });
+
+test('a resolution the filter rewrote still applies on Enter or on leaving the field', async () => {
+  // WebKit raises no "change" for a text that a script rewrote, so the window commits it itself.
+  await page.open({ storage: { dosiris_lang: 'fr' } });
+  const cases = [
+    // [typed, how the field is left, timerMin after]
+    ['-3', 'enter', 3],
+    ['2.5', 'blur', 25],
+  ];
+  for (const [typed, leave, expected] of cases) {
+    await page.type('timerInput', typed);
+    await page.driver.executeScript((how) => {
+      const field = document.getElementById('timerInput');
+      if (how === 'enter') field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+      else field.blur();
+    }, leave);
+    await waitFor(async () => (await simulation((m) => m.state.timerMin)) === expected, `${typed} then ${leave} gives ${expected}`);
+    assert.equal(await page.value('timerInput'), String(expected));
+    assert.equal(await simulation((m) => m.state.timelineInputs.at(-1).time), expected * 60);
+  }
+  await page.type('timerInput', '5', { confirm: true });
+});
