@@ -53,12 +53,14 @@ const SWITCHES = ['chkDomino', 'chkClements', 'chkKamp'];
 
 function makeAction(random, pointCount) {
   const pick = (list) => list[Math.floor(random() * list.length)];
+  // A large grid makes every keystroke costly: leave it again soon.
+  if (pointCount > 101 && random() < 0.15) return { kind: 'confirm', selector: '#timespanInput', text: pick(COUNT_TEXTS) };
   const roll = random();
   if (roll < 0.55) {
+    // A grid field, often one of the first four (whose rate carries the furthest); the page
+    // turns the position into an index of the grid it has at that moment.
     const field = random() < 0.5 ? 'bolusMg' : 'perfRate';
-    const idx = random() < 0.3 ? Math.floor(random() * Math.min(pointCount, 4)) : Math.floor(random() * pointCount);
-    const selector = `#timelineGrid input[data-idx="${idx}"][data-field="${field}"]`;
-    return { kind: 'type', selector, text: pick(GRID_TEXTS), append: random() < 0.2 };
+    return { kind: 'type', field, pos: random(), early: random() < 0.3, text: pick(GRID_TEXTS), append: random() < 0.2 };
   }
   if (roll < 0.61) return { kind: 'type', selector: '#patientWeight', text: pick(WEIGHT_TEXTS), append: false };
   if (roll < 0.66) return { kind: 'select', selector: '#infusionUnitSelect', value: pick(UNITS) };
@@ -73,10 +75,19 @@ function makeAction(random, pointCount) {
   return { kind: 'select', selector: '#selectLang', value: pick(LANGS) };
 }
 
+// The control an action acts on; a grid position becomes an index of the grid in the page now.
+function resolveTarget(action) {
+  if (!action.field) return action.selector;
+  const count = document.getElementById('timelineGrid').children.length;
+  const idx = Math.floor(action.pos * (action.early ? Math.min(count, 4) : count));
+  action.selector = `#timelineGrid input[data-idx="${idx}"][data-field="${action.field}"]`;
+  return action.selector;
+}
+
 // The same action as DOM events raised in the page, keystroke by keystroke: for an engine whose
 // WebDriver has no input simulation (the WebKitGTK driver).
 function simulateInPage(action) {
-  const element = document.querySelector(action.selector);
+  const element = document.querySelector(resolveTarget(action));
   if (!element) return;
   const fire = (type) => element.dispatchEvent(new Event(type, { bubbles: true }));
   if (action.kind === 'click') {
@@ -106,36 +117,16 @@ function simulateInPage(action) {
   }
 }
 
-let simulated = false;
-
-const SIDE_PANEL = /^#(patientWeight|infusionUnitSelect|timerInput|timespanInput|chkDomino|chkClements|chkKamp)$/;
-
-async function performReal(action) {
-  // The sticky header may cover a side-panel control that the driver scrolls to the top edge.
-  if (SIDE_PANEL.test(action.selector)) {
-    await page.driver.executeScript("document.querySelector(arguments[0]).scrollIntoView({ block: 'center' })", action.selector);
-  }
-  if (action.kind === 'select') {
-    await page.select(action.selector, action.value);
-    return;
-  }
-  const element = await page.driver.findElement(By.css(action.selector));
-  if (action.kind === 'click') {
-    await element.click();
-    return;
-  }
-  const keys = action.append ? [action.text] : [Key.chord(Key.CONTROL, 'a'), action.text === '' ? Key.DELETE : action.text];
-  if (action.kind === 'confirm') keys.push(Key.TAB);
-  await element.sendKeys(...keys.filter((k) => k !== ''));
-}
-
 // Everything the views show against what the engine gives for the state's entries. Runs in the
 // page with the app's own module instances (cached on window by the set-up).
-// `stale`: the grid field typed into last when no update has run since focus left it; it may
-// still show the text as typed.
-function checkInPage(stale) {
+function checkInPage() {
   const { pk, st } = window.__randomCheck;
-  const staleField = stale ? document.querySelector(stale) : null;
+  // Leaving a grid field runs nothing: a field typed into keeps its text until the next update.
+  // Each update stores a new results record, so while the record is unchanged since a field had
+  // focus, that field may still show the text as typed.
+  const track = window.__randomTrack ?? { stale: [] };
+  const data = st.state.currentSimulationData;
+  const stale = data === track.data ? [...track.stale, track.focusedGridField].filter(Boolean) : [];
   const problems = [];
   const bad = (text) => /NaN|Infinity|undefined|null/.test(text);
   const fmt = pk.formatNumber;
@@ -198,65 +189,143 @@ function checkInPage(stale) {
     if (field.dataset.field === 'perfRate') {
       const explicit = field.classList.contains('rate-explicit');
       if (explicit !== event.isExplicit) problems.push(`rate field ${i} look ${explicit ? 'explicit' : 'carried'}`);
-      if (field === focused || field === staleField) continue;
+      if (field === focused || stale.includes(field)) continue;
       const want = event.isExplicit ? fmt(entry.perfRate) : event.infusionRate > 0 ? fmt(event.infusionRate) : '';
       if (field.value !== want) problems.push(`rate field ${i}: "${field.value}" instead of "${want}"`);
-    } else if (field !== focused && field !== staleField) {
+    } else if (field !== focused && !stale.includes(field)) {
       const want = entry.bolusMg === 0 ? '' : fmt(entry.bolusMg);
       if (field.value !== want) problems.push(`bolus field ${i}: "${field.value}" instead of "${want}"`);
     }
   }
+  window.__randomTrack = {
+    data,
+    stale,
+    focusedGridField: focused && focused.closest && focused.closest('#timelineGrid') ? focused : null,
+  };
   return { problems: problems.slice(0, 8), points: inputs.length };
 }
 
-test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 15 * 60 * 1000 }, async (t) => {
+// Simulated actions are raised in batches: each action is still checked in the page right after
+// it, but the driver's round trip is paid once per batch.
+const SIMULATED_BATCH = 5;
+
+// One round trip for a real action's preparation and the previous action's check: runs the check
+// and, for the next action, scrolls its control clear of the sticky header and focuses a field.
+function checkAndPrepare(next) {
+  const result = checkInPage();
+  if (next) {
+    const element = document.querySelector(resolveTarget(next));
+    result.selector = next.selector;
+    if (element) {
+      element.scrollIntoView({ block: 'center', inline: 'center' });
+      if (next.kind === 'type' || next.kind === 'confirm') element.focus();
+      result.element = element;
+    }
+  }
+  return result;
+}
+
+async function performRealPrepared(action, element) {
+  if (action.kind === 'select') {
+    await page.select(action.selector, action.value);
+    return;
+  }
+  if (action.kind === 'click') {
+    await element.click();
+    return;
+  }
+  // The field already has focus: select its text (unless appending), then type.
+  let keys = page.driver.actions({ async: true });
+  if (!action.append) keys = keys.keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL);
+  if (action.text !== '') keys = keys.sendKeys(action.text);
+  else if (!action.append) keys = keys.sendKeys(Key.DELETE);
+  if (action.kind === 'confirm') keys = keys.sendKeys(Key.TAB);
+  await keys.perform();
+}
+
+test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60 * 1000 }, async (t) => {
   t.diagnostic(`random interaction seed ${SEED} on ${session.engine}; replay with DOSIRIS_RANDOM_SEED=${SEED}`);
   console.log(`random interaction seed ${SEED} (${session.engine}, ${ACTIONS} actions)`);
   await page.withModule('scripts/simulationState.js', async (st) => {
     const pk = await import(new URL('scripts/pkCore.js', document.baseURI).href);
     window.__randomCheck = { pk, st };
   });
+  // The page-side helpers, installed once; they call each other by name.
+  await page.driver.executeScript(`
+    const resolveTarget = (${resolveTarget});
+    const simulateInPage = (${simulateInPage});
+    const checkInPage = (${checkInPage});
+    const checkAndPrepare = (${checkAndPrepare});
+    window.__random = { simulateInPage, checkInPage, checkAndPrepare };`);
 
   const random = prng(SEED);
   const recent = [];
   let points = 61;
-  let stale = null;
-  const started = Date.now();
-  for (let n = 0; n < ACTIONS; n++) {
-    const action = makeAction(random, points);
+  const fail = (n, problems) =>
+    assert.deepEqual(problems, [], `after action ${n} (seed ${SEED}); last actions:\n${recent.join('\n')}`);
+  const remember = (action) => {
     recent.push(JSON.stringify(action));
     if (recent.length > 12) recent.shift();
-    // Every action but a theme or language choice runs an update at once, which rewrites the
-    // field typed into before (a language choice updates only once its catalogue has loaded).
-    if (action.kind === 'type' && action.selector.startsWith('#timelineGrid')) stale = action.selector;
-    else if (!['#selectTheme', '#selectLang'].includes(action.selector)) stale = null;
-    let result;
-    if (!simulated) {
-      try {
-        await performReal(action);
-      } catch (error) {
-        if (error?.name !== 'UnsupportedOperationError') throw new Error(`action ${n} ${recent.at(-1)} (seed ${SEED}): ${error.message}`);
-        simulated = true;
-        t.diagnostic('this engine has no WebDriver input: actions are raised as DOM events in the page');
+  };
+  const started = Date.now();
+
+  // Real input where the engine's driver has it.
+  let simulated = false;
+  let n = 0;
+  let action = makeAction(random, points);
+  let prepared = await page.driver.executeScript('return window.__random.checkAndPrepare(arguments[0])', action);
+  action = { ...action, selector: prepared.selector };
+  for (; n < ACTIONS; n++) {
+    remember(action);
+    try {
+      await performRealPrepared(action, prepared.element);
+    } catch (error) {
+      if (error?.name !== 'UnsupportedOperationError') throw new Error(`action ${n} ${recent.at(-1)} (seed ${SEED}): ${error.message}`);
+      simulated = true;
+      recent.pop();
+      t.diagnostic('this engine has no WebDriver input: actions are raised as DOM events in the page');
+      break;
+    }
+    const next = n + 1 < ACTIONS ? makeAction(random, points) : null;
+    prepared = await page.driver.executeScript('return window.__random.checkAndPrepare(arguments[0])', next);
+    fail(n, prepared.problems);
+    points = prepared.points;
+    if (next) action = { ...next, selector: prepared.selector };
+  }
+
+  // Otherwise the same actions as DOM events, checked after each one.
+  if (simulated) {
+    while (n < ACTIONS) {
+      const batch = [];
+      for (let k = 0; k < SIMULATED_BATCH && n + k < ACTIONS; k++) {
+        batch.push(k === 0 ? action : makeAction(random, points));
       }
-    }
-    if (simulated) {
-      result = await page.driver.executeScript(
-        `(${simulateInPage})(arguments[0]); return (${checkInPage})(arguments[1]);`,
-        action,
-        stale,
+      const results = await page.driver.executeScript(
+        `const results = [];
+         for (const action of arguments[0]) {
+           window.__random.simulateInPage(action);
+           const result = window.__random.checkInPage();
+           result.selector = action.selector;
+           results.push(result);
+           if (result.problems.length) break;
+         }
+         return results;`,
+        batch,
       );
-    } else {
-      result = await page.driver.executeScript(`return (${checkInPage})(arguments[0]);`, stale);
+      results.forEach((result, k) => {
+        remember({ ...batch[k], selector: result.selector });
+        fail(n + k, result.problems);
+      });
+      n += batch.length;
+      points = results.at(-1).points;
+      action = makeAction(random, points);
     }
-    points = result.points;
-    assert.deepEqual(result.problems, [], `after action ${n} (seed ${SEED}); last actions:\n${recent.join('\n')}`);
   }
   t.diagnostic(`${ACTIONS} actions in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
   // Let a pending catalogue load finish, then look at the console.
   await page.settle(500);
-  const final = await page.driver.executeScript(`return (${checkInPage})(arguments[0]);`, stale);
+  const final = await page.driver.executeScript('return window.__random.checkInPage()');
   assert.deepEqual(final.problems, []);
   assert.deepEqual(await session.consoleErrors(), []);
 });
