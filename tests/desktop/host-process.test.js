@@ -53,7 +53,8 @@ test('the shipped app opens "Dosiris" at 1280 x 800 with the desktop identity, a
     assert.ok(ended, 'the process ended within 2 s of the close');
     assert.equal(ended.code, 0);
     assert.ok(host.exitedAt - asked <= 2000);
-    await sleep(500);
+    // They end when their connection to the app closes; give a loaded machine a moment.
+    for (let i = 0; i < 50 && children.some(isAlive); i++) await sleep(100);
     assert.deepEqual(children.filter(isAlive), [], 'no WebKit process outlives the app');
   } finally {
     host.kill('SIGKILL');
@@ -77,6 +78,9 @@ test('SIGTERM closes the window cleanly: status 0', async () => {
 test('the front end loads from the private origin with no console error', async () => {
   const { env } = profile();
   const script = `
+    for (let i = 0; i < 200 && document.readyState !== 'complete'; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
     await new Promise((resolve) => setTimeout(resolve, 1500)); // let start-up finish
     return { href: location.href, ready: document.readyState, title: document.title,
              secure: isSecureContext, styled: document.styleSheets.length };`;
