@@ -122,7 +122,8 @@ has_icon() { [[ $(xprop -id "$window" _NET_WM_ICON) == *"Icon ("* ]]; }
 for _ in $(seq 100); do has_icon && break; sleep 0.1; done
 has_icon || fail "the window has no icon (_NET_WM_ICON) from the icon theme"
 
-python3 "$here/close_window.py" "$window"
+# The same window-manager close that the desktop tests use.
+python3 "$here/../desktop/support/wm_delete.py" "$window"
 for _ in $(seq $((EXIT_TIMEOUT * 10))); do
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
