@@ -8,22 +8,13 @@ import path from 'node:path';
 import { ARTIFACT_DIR, REPO_ROOT, Session } from './support/engines.js';
 import { AppPage } from './support/page.js';
 import { click, type } from './support/input.js';
+import { WORKED_EXAMPLE_REPORT } from '../fixtures/workedExampleReport.js';
 
 const DOWNLOAD_DIR = path.join(ARTIFACT_DIR, 'export-downloads');
 const READ_CSV = path.join(REPO_ROOT, 'tests/e2e/support/readCsv.py');
 const FILE_NAME = /^dosiris_bed_4_reveil_\d{4}(_\d\d){5}\.csv$/;
 
-const WORKED_EXAMPLE =
-  '\uFEFFDosiris - Raw Data Report\n' +
-  'Patient Name:,Bed 4 (R\u00E9veil)\n' +
-  'Patient weight (kg):,70\n' +
-  'Infusion unit:,mg_kg_h\n' +
-  'App version:,v1.0.0\n' +
-  '\n' +
-  'Time (min),Bolus (mg),Active infusion,Domino (ng/mL),Clements (ng/mL),Kamp (ng/mL)\n' +
-  '0,35,0,4209,N/A,1556\n' +
-  '5,0,0.3,468,N/A,632\n' +
-  '10,0,0.3,342,N/A,354\n';
+const WORKED_EXAMPLE = WORKED_EXAMPLE_REPORT;
 
 let session;
 let page;

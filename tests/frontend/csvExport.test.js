@@ -1,6 +1,7 @@
 import { test, describe, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { WORKED_EXAMPLE_REPORT } from '../fixtures/workedExampleReport.js';
 
 import {
   PK_MODELS,
@@ -66,17 +67,7 @@ function report({ lang = 'en', name = 'Bed 4 (Réveil)', weight = 70, unit = 'mg
 describe('worked example', () => {
   test('English report, byte for byte', () => {
     const { text, fileName } = report();
-    const expected =
-      '\uFEFFDosiris - Raw Data Report\n' +
-      'Patient Name:,Bed 4 (R\u00E9veil)\n' +
-      'Patient weight (kg):,70\n' +
-      'Infusion unit:,mg_kg_h\n' +
-      'App version:,v1.0.0\n' +
-      '\n' +
-      'Time (min),Bolus (mg),Active infusion,Domino (ng/mL),Clements (ng/mL),Kamp (ng/mL)\n' +
-      '0,35,0,4209,N/A,1556\n' +
-      '5,0,0.3,468,N/A,632\n' +
-      '10,0,0.3,342,N/A,354\n';
+    const expected = WORKED_EXAMPLE_REPORT;
     assert.equal(text, expected);
     const bytes = Buffer.from(text, 'utf8');
     assert.equal(bytes.length, 272);
