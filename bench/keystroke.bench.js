@@ -1,7 +1,8 @@
 // Keystroke cost at the largest grid (interval 1 min, 500 intervals, 501 points, all three
 // models, table open), in both engines: the time from a key event in the 0 min rate field (whose
 // rate carries into all 500 later fields) to the next painted frame, and the same for a plain
-// text field with no handler as the floor of what the engine costs anyway.
+// text field with no handler as the floor of what the engine costs anyway, idle and while the
+// chart's update animation runs.
 //
 // Measured in the page: the key's events are raised there (the WebKitGTK driver has no input
 // simulation, so both engines are driven the same way), then requestAnimationFrame and a message
@@ -52,7 +53,12 @@ async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
   window.scrollTo(0, 0);
 
   let field;
-  if (selectorOrPlain === 'plain') {
+  const plain = selectorOrPlain.startsWith('plain');
+  // The chart keeps the library's update animation: a keystroke in a rate field lands while the
+  // previous one's animation is still drawing. The same plain field with the chart animating the
+  // same way (the rate changed after each keystroke) is the floor that animation leaves.
+  const animating = selectorOrPlain === 'plain-animating';
+  if (plain) {
     field = document.createElement('input');
     field.type = 'text';
     field.id = 'benchPlainField';
@@ -95,8 +101,9 @@ async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
       latencies.push(painted - t0);
       handler.push(t1 - t0);
     }
+    if (animating) st.setTimelineEntry(0, 'perfRate', n % 2 === 0 ? '0.3' : '0.35');
   }
-  if (selectorOrPlain === 'plain') field.remove();
+  if (plain) field.remove();
   return { latencies, handler, points: st.state.timelineInputs.length, rows: document.getElementById('dataTableBody').rows.length };
 }
 
@@ -130,6 +137,7 @@ async function benchEngine(engine) {
     await driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
     const rate = await run('#timelineGrid input[data-idx="0"][data-field="perfRate"]');
     const plain = await run('plain');
+    const plainAnimating = await run('plain-animating');
     const line = (what, r) => {
       const paint = summary(r.latencies);
       const sync = summary(r.handler);
@@ -141,14 +149,17 @@ async function benchEngine(engine) {
     console.log(`${engine.padEnd(8)} grid: ${rate.points} points, table rows: ${rate.rows}, all three models`);
     line('rate field at 0 min (all updates)', rate);
     line('plain text field, no handler', plain);
+    line('plain text field, chart animating', plainAnimating);
   } finally {
     await session.stop();
   }
 }
 
+// DOSIRIS_BENCH_ENGINES=chromium (or webkit) measures one engine only.
+const wanted = (process.env.DOSIRIS_BENCH_ENGINES ?? 'chromium,webkit').split(',');
 const engines = [];
-if (existsSync(path.join(buildDir, 'dosiris-serve'))) engines.push('chromium');
-if (existsSync(path.join(buildDir, 'dosiris-automation'))) engines.push('webkit');
+if (wanted.includes('chromium') && existsSync(path.join(buildDir, 'dosiris-serve'))) engines.push('chromium');
+if (wanted.includes('webkit') && existsSync(path.join(buildDir, 'dosiris-automation'))) engines.push('webkit');
 if (engines.length === 0) console.log('keystroke bench: no build found, nothing measured');
 console.log(`keystroke bench: ${KEYSTROKES} keystrokes per field, ${GAP_MS} ms apart, goal: median within one 60 Hz frame (16.7 ms)`);
 for (const engine of engines) {

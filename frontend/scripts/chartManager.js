@@ -4,6 +4,7 @@
 import { CLINICAL_THRESHOLDS, MODES } from './pkCore.js';
 import { state } from './simulationState.js';
 import { t } from './i18n.js';
+import { frameTask } from './frameTask.js';
 
 const CANVAS_ID = 'pkChart';
 const Y_TITLE = 'Cp (ng/mL)';
@@ -132,13 +133,26 @@ export function initChart() {
   return chart;
 }
 
+// Starting an update costs tens of milliseconds at 501 points a curve (Chart.js sets up an
+// animation for every point), and its animation only begins at a later frame anyway. So the data
+// and options change at once, while the update itself waits until the keystroke has been shown;
+// keystrokes typed before then share one update. An update in between (a theme change) takes the
+// new data along and ends the wait.
+const chartUpdate = frameTask(() => state.pkChart?.update());
+
+export function chartUpdatePending() {
+  return chartUpdate.pending();
+}
+
+export const flushChartUpdate = chartUpdate.flush;
+
 export function updateChartSeries(seriesList, mode) {
   const chart = state.pkChart;
   if (!chart) return;
   const datasets = (seriesList ?? []).map(seriesDataset);
   chart.data.datasets = datasets;
   adjustChartYScale(chart, mode, datasets);
-  chart.update();
+  chartUpdate.schedule();
 }
 
 export function relabelChart(timelineInputs) {
@@ -170,5 +184,6 @@ export function refreshChartTheme() {
   x.grid.color = colours.grid;
   chart.options.plugins.legend.labels.color = colours.legend;
   updateChartAnnotations(chart, state.currentMode, y.max);
+  chartUpdate.cancel();
   chart.update();
 }

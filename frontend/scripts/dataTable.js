@@ -1,8 +1,8 @@
 // The control table: one row per time point with the time, the bolus, the rate in force and each
 // model's concentration. Every update refreshes it; when the row count is unchanged the existing
-// cells are rewritten in place (only those whose text changed), which looks the same as a rebuild
-// and keeps a keystroke at 501 rows within one frame.
+// cells are rewritten in place (only those whose text changed), which looks the same as a rebuild.
 import { formatNumber } from './pkCore.js';
+import { frameTask } from './frameTask.js';
 
 const BODY_ID = 'dataTableBody';
 const OVER_TEXT = 'OVER';
@@ -91,8 +91,7 @@ function canRewriteInPlace(body, rows) {
   );
 }
 
-export function renderDataTable(simulationData) {
-  if (typeof document === 'undefined' || !simulationData) return;
+function writeTable(simulationData) {
   const body = document.getElementById(BODY_ID);
   if (!body) return;
   const rows = tableRows(simulationData);
@@ -110,3 +109,24 @@ export function renderDataTable(simulationData) {
   }
   renderedTexts = rows;
 }
+
+// Laying out 501 rows of changed numbers takes longer than a frame, so the table is written at
+// the start of the frame after the one that shows the keystroke, with the newest results only.
+let waitingData = null;
+const tableWrite = frameTask(() => {
+  const data = waitingData;
+  waitingData = null;
+  if (data) writeTable(data);
+});
+
+export function renderDataTable(simulationData) {
+  if (typeof document === 'undefined' || !simulationData) return;
+  waitingData = simulationData;
+  tableWrite.schedule();
+}
+
+export function tableWritePending() {
+  return tableWrite.pending();
+}
+
+export const flushTableWrite = tableWrite.flush;

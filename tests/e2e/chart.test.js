@@ -50,6 +50,7 @@ async function choose(id, value) {
 }
 
 async function readChart() {
+  await page.viewsSettled();
   return page.driver.executeScript(() => {
     const chart = Chart.getChart('pkChart');
     const o = chart.config.options;

@@ -113,6 +113,7 @@ async function exportWith(button) {
 }
 
 async function tableRows() {
+  await page.viewsSettled();
   return page.driver.executeScript(
     "return [...document.querySelectorAll('#dataTableBody tr')].map((tr) => [...tr.cells].map((td) => td.textContent))",
   );

@@ -205,6 +205,15 @@ function checkInPage() {
   return { problems: problems.slice(0, 8), points: inputs.length };
 }
 
+// The chart's update and the table follow an action one frame after the frame that shows it.
+function whenViewsSettled() {
+  const { chart, table } = window.__randomCheck;
+  return new Promise((resolve) => {
+    const poll = () => (chart.chartUpdatePending() || table.tableWritePending() ? requestAnimationFrame(poll) : resolve());
+    poll();
+  });
+}
+
 // Simulated actions are raised in batches: each action is still checked in the page right after
 // it, but the driver's round trip is paid once per batch.
 const SIMULATED_BATCH = 5;
@@ -247,8 +256,9 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60
   t.diagnostic(`random interaction seed ${SEED} on ${session.engine}; replay with DOSIRIS_RANDOM_SEED=${SEED}`);
   console.log(`random interaction seed ${SEED} (${session.engine}, ${ACTIONS} actions)`);
   await page.withModule('scripts/simulationState.js', async (st) => {
-    const pk = await import(new URL('scripts/pkCore.js', document.baseURI).href);
-    window.__randomCheck = { pk, st };
+    const script = (name) => import(new URL(`scripts/${name}`, document.baseURI).href);
+    const [pk, chart, table] = await Promise.all([script('pkCore.js'), script('chartManager.js'), script('dataTable.js')]);
+    window.__randomCheck = { pk, st, chart, table };
   });
   // The page-side helpers, installed once; they call each other by name.
   await page.driver.executeScript(`
@@ -256,7 +266,15 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60
     const simulateInPage = (${simulateInPage});
     const checkInPage = (${checkInPage});
     const checkAndPrepare = (${checkAndPrepare});
-    window.__random = { simulateInPage, checkInPage, checkAndPrepare };`);
+    const whenViewsSettled = (${whenViewsSettled});
+    window.__random = { simulateInPage, checkInPage, checkAndPrepare, whenViewsSettled };`);
+  const settledCheckAndPrepare = (next) =>
+    page.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const next = arguments[0];
+       window.__random.whenViewsSettled().then(() => done(window.__random.checkAndPrepare(next)));`,
+      next,
+    );
 
   const random = prng(SEED);
   const recent = [];
@@ -273,7 +291,7 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60
   let simulated = false;
   let n = 0;
   let action = makeAction(random, points);
-  let prepared = await page.driver.executeScript('return window.__random.checkAndPrepare(arguments[0])', action);
+  let prepared = await settledCheckAndPrepare(action);
   action = { ...action, selector: prepared.selector };
   for (; n < ACTIONS; n++) {
     remember(action);
@@ -287,7 +305,7 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60
       break;
     }
     const next = n + 1 < ACTIONS ? makeAction(random, points) : null;
-    prepared = await page.driver.executeScript('return window.__random.checkAndPrepare(arguments[0])', next);
+    prepared = await settledCheckAndPrepare(next);
     fail(n, prepared.problems);
     points = prepared.points;
     if (next) action = { ...next, selector: prepared.selector };
@@ -300,16 +318,21 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60
       for (let k = 0; k < SIMULATED_BATCH && n + k < ACTIONS; k++) {
         batch.push(k === 0 ? action : makeAction(random, points));
       }
-      const results = await page.driver.executeScript(
-        `const results = [];
-         for (const action of arguments[0]) {
-           window.__random.simulateInPage(action);
-           const result = window.__random.checkInPage();
-           result.selector = action.selector;
-           results.push(result);
-           if (result.problems.length) break;
-         }
-         return results;`,
+      const results = await page.driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         const batch = arguments[0];
+         (async () => {
+           const results = [];
+           for (const action of batch) {
+             window.__random.simulateInPage(action);
+             await window.__random.whenViewsSettled();
+             const result = window.__random.checkInPage();
+             result.selector = action.selector;
+             results.push(result);
+             if (result.problems.length) break;
+           }
+           return results;
+         })().then(done, (error) => done([{ problems: [String(error && error.stack || error)], points: 0 }]));`,
         batch,
       );
       results.forEach((result, k) => {

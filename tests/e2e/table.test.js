@@ -26,6 +26,7 @@ const bolusField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="bolu
 const rateField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="perfRate"]`;
 
 async function readRows() {
+  await page.viewsSettled();
   return page.driver.executeScript(() =>
     [...document.getElementById('dataTableBody').rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
   );
@@ -128,6 +129,7 @@ test('a model switched off reads "-" in its column; one switched on at 0 reads 0
 
 // Colours as 8-bit RGBA painted on a canvas, comparable whatever notation the engine reports.
 async function rowLooks() {
+  await page.viewsSettled();
   return page.driver.executeScript(() => {
     const canvas = document.createElement('canvas');
     canvas.width = canvas.height = 1;

@@ -13,7 +13,9 @@ import {
   initChart,
   refreshChartTheme,
   updateChartSeries,
+  chartUpdatePending,
 } from '../../frontend/scripts/chartManager.js';
+import { state } from '../../frontend/scripts/simulationState.js';
 
 const { ESKETAMINE, RACEMIQUE } = MODES;
 const label = (key) => `L:${key}`;
@@ -198,4 +200,45 @@ test('without a document the chart operations do nothing', () => {
   assert.doesNotThrow(() => refreshChartTheme());
   assert.doesNotThrow(() => updateChartSeries([], ESKETAMINE));
   assert.doesNotThrow(() => adjustChartYScale(null, ESKETAMINE, []));
+});
+
+test('a new series sets data, maximum and bands at once and updates the chart after the keystroke frame', (t) => {
+  const frames = [];
+  globalThis.requestAnimationFrame = (callback) => frames.push(callback);
+  globalThis.cancelAnimationFrame = (id) => { frames[id - 1] = () => {}; };
+  const runFrame = () => frames.splice(0).forEach((callback) => callback());
+  const axis = () => ({ title: {}, grid: {} });
+  const chart = {
+    options: { scales: { y: { ...axis(), max: 50 }, x: axis() }, plugins: { legend: { labels: {} }, annotation: { annotations: {} } } },
+    data: { datasets: [] },
+    updates: 0,
+    update() { this.updates++; },
+  };
+  state.pkChart = chart;
+  t.after(() => {
+    state.pkChart = null;
+    delete globalThis.requestAnimationFrame;
+    delete globalThis.cancelAnimationFrame;
+  });
+  const points = (values) => values.map((cp) => ({ cp }));
+
+  updateChartSeries([{ model: PK_MODELS.DOMINO, points: points([0, 214]) }], ESKETAMINE);
+  updateChartSeries([{ model: PK_MODELS.DOMINO, points: points([0, 294]) }], ESKETAMINE);
+  assert.deepEqual(chart.data.datasets.map((d) => d.data), [[0, 294]]);
+  assert.equal(chart.options.scales.y.max, 324);
+  assert.equal(chartUpdatePending(), true);
+  runFrame();
+  assert.equal(chart.updates, 0, 'nothing held back the frame that shows the keystroke');
+  runFrame();
+  assert.equal(chart.updates, 1, 'two keystrokes, one update');
+  assert.equal(chartUpdatePending(), false);
+
+  // A theme change updates at once and takes the waiting data along.
+  updateChartSeries([{ model: PK_MODELS.DOMINO, points: points([0, 214]) }], ESKETAMINE);
+  refreshChartTheme();
+  assert.equal(chart.updates, 2);
+  assert.equal(chartUpdatePending(), false);
+  runFrame();
+  runFrame();
+  assert.equal(chart.updates, 2);
 });

@@ -90,6 +90,7 @@ export class AppPage {
       );
       return text !== null && text !== BUILT_IN_VERSION;
     }, timeoutMs, 'start-up did not finish');
+    await this.viewsSettled();
   }
 
   element(idOrCss) {
@@ -230,6 +231,21 @@ export class AppPage {
     );
     if (!result.ok) throw new Error(result.error);
     return result.value;
+  }
+
+  // The chart's update and the table's text follow an edit one frame after the frame that shows
+  // it: waits until neither is still waiting.
+  async viewsSettled() {
+    const result = await this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const base = document.baseURI;
+       Promise.all([import(new URL('scripts/chartManager.js', base).href), import(new URL('scripts/dataTable.js', base).href)])
+         .then(([chart, table]) => {
+           const poll = () => (chart.chartUpdatePending() || table.tableWritePending() ? requestAnimationFrame(poll) : done(null));
+           poll();
+         }, (error) => done(String(error)));`,
+    );
+    if (result !== null) throw new Error(`views did not settle: ${result}`);
   }
 
   async settle(ms = 50) {
