@@ -144,8 +144,6 @@ export function chartUpdatePending() {
   return chartUpdate.pending();
 }
 
-export const flushChartUpdate = chartUpdate.flush;
-
 export function updateChartSeries(seriesList, mode) {
   const chart = state.pkChart;
   if (!chart) return;

@@ -128,5 +128,3 @@ export function renderDataTable(simulationData) {
 export function tableWritePending() {
   return tableWrite.pending();
 }
-
-export const flushTableWrite = tableWrite.flush;

@@ -1,22 +1,16 @@
 // The dose calculator dialog in the running app: opening with the main weight, the conversions
 // as the user types, and what closes it and what does not.
-import { test, before, after, describe } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session } from './support/engines.js';
-import { AppPage } from './support/page.js';
 import { click, clickAt, pressEscape, type } from './support/input.js';
+import { sessionPerFile } from './support/perFile.js';
 
 let session;
 let page;
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session);
+sessionPerFile(async (started) => {
+  ({ session, page } = started);
   await page.open();
-});
-
-after(async () => {
-  await session?.stop();
 });
 
 async function opacity() {

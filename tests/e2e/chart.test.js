@@ -1,25 +1,18 @@
 // The concentration chart in the running app, read from the page's own chart object: the
 // vertical maximum, the curves, the zone bands, their colours and labels.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { Session, REPO_ROOT } from './support/engines.js';
-import { AppPage } from './support/page.js';
+import { REPO_ROOT } from './support/engines.js';
 import { click, type, usesSimulatedInput } from './support/input.js';
 import { CLINICAL_THRESHOLDS, PK_MODELS } from '../../frontend/scripts/pkCore.js';
+import { sessionPerFile } from './support/perFile.js';
 
 let session;
 let page;
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session);
-});
-
-after(async () => {
-  await session?.stop();
-});
+sessionPerFile((started) => ({ session, page } = started));
 
 beforeEach(async () => {
   await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });

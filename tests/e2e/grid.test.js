@@ -1,22 +1,15 @@
 // The timeline entry grid in the running app: cells, the two rate looks, the focus rule and the
 // rebuilds (resolution, language).
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session } from './support/engines.js';
-import { AppPage, Key } from './support/page.js';
+import { Key } from './support/page.js';
 import { click, type, usesSimulatedInput } from './support/input.js';
+import { sessionPerFile } from './support/perFile.js';
 
 let session;
 let page;
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session);
-});
-
-after(async () => {
-  await session?.stop();
-});
+sessionPerFile((started) => ({ session, page } = started));
 
 beforeEach(async () => {
   await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });

@@ -1,22 +1,16 @@
 // The window's layout at several viewport sizes: the column split at 64rem and 80rem, the
 // icon-only header buttons below 40rem, the chart card's height rule and the sticky header.
 // A screenshot of each size is kept under build/test-artifacts/<engine>/.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session } from './support/engines.js';
-import { AppPage } from './support/page.js';
+import { sessionPerFile } from './support/perFile.js';
 
 let session;
 let page;
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session);
+sessionPerFile(async (started) => {
+  ({ session, page } = started);
   await page.waitReady();
-});
-
-after(async () => {
-  await session?.stop();
 });
 
 async function measure() {

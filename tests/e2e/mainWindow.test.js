@@ -1,10 +1,10 @@
 // The main window in a real engine: first start, stored preferences, language changes, the
 // resolution fields, the weight warning, the mode buttons and the overflow notice.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session, ENGINE } from './support/engines.js';
-import { AppPage } from './support/page.js';
+import { ENGINE } from './support/engines.js';
 import { paletteOf } from './support/palette.js';
+import { sessionPerFile } from './support/perFile.js';
 
 let session;
 let page;
@@ -36,16 +36,11 @@ async function modeLooks() {
   };
 }
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session, { osInput: true });
+sessionPerFile(async (started) => {
+  ({ session, page } = started);
   // The session opened the app once on an empty profile: that is the first start.
   await page.waitReady();
-});
-
-after(async () => {
-  await session?.stop();
-});
+}, { pageOptions: { osInput: true } });
 
 test('a first start with nothing stored shows every initial state and stores theme and language', async () => {
   assert.equal(await page.driver.getTitle(), 'Dosiris - Simulation Pharmacocinétique');

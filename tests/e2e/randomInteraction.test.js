@@ -4,10 +4,10 @@
 // engine gives for the state's entries, and that no "NaN" or "Infinity" shows anywhere.
 // The run is seeded; a failure prints the seed and the last actions:
 //   DOSIRIS_RANDOM_SEED=<seed> DOSIRIS_RANDOM_ACTIONS=<n> node --test tests/e2e/randomInteraction.test.js
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session } from './support/engines.js';
-import { AppPage, By, Key } from './support/page.js';
+import { By, Key } from './support/page.js';
+import { sessionPerFile } from './support/perFile.js';
 
 const SEED = Number.parseInt(process.env.DOSIRIS_RANDOM_SEED ?? '', 10) || (Date.now() % 2 ** 31);
 const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 2000;
@@ -15,14 +15,9 @@ const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) ||
 let session;
 let page;
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session);
+sessionPerFile(async (started) => {
+  ({ session, page } = started);
   await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });
-});
-
-after(async () => {
-  await session?.stop();
 });
 
 // mulberry32: small, fast, and the same sequence for the same seed everywhere.

@@ -1,20 +1,14 @@
 // The app starts in the engine, runs its start-up sequence and shows its document.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session } from './support/engines.js';
-import { AppPage } from './support/page.js';
+import { sessionPerFile } from './support/perFile.js';
 
 let session;
 let page;
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session);
+sessionPerFile(async (started) => {
+  ({ session, page } = started);
   await page.open();
-});
-
-after(async () => {
-  await session?.stop();
 });
 
 test('the window opens on the document and finishes its start-up', async () => {

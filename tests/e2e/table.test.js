@@ -1,22 +1,14 @@
 // The control table in the running app: one row per time point with the time, the bolus, the
 // rate in force and the three concentrations.
-import { test, before, after, beforeEach } from 'node:test';
+import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session } from './support/engines.js';
-import { AppPage } from './support/page.js';
 import { click, type } from './support/input.js';
+import { sessionPerFile } from './support/perFile.js';
 
 let session;
 let page;
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session);
-});
-
-after(async () => {
-  await session?.stop();
-});
+sessionPerFile((started) => ({ session, page } = started));
 
 beforeEach(async () => {
   await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });

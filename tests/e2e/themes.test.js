@@ -1,23 +1,17 @@
 // Themes in a real engine: the palette of each theme as the document computes it, an immediate
 // restyle on a change, and the dark palette for a missing or unknown theme attribute.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Session } from './support/engines.js';
-import { AppPage } from './support/page.js';
 import { THEME_TOKENS, THEME_NAMES, paletteOf } from './support/palette.js';
+import { sessionPerFile } from './support/perFile.js';
 
 let session;
 let page;
 
-before(async () => {
-  session = await Session.start();
-  page = new AppPage(session, { osInput: true });
+sessionPerFile(async (started) => {
+  ({ session, page } = started);
   await page.waitReady();
-});
-
-after(async () => {
-  await session?.stop();
-});
+}, { pageOptions: { osInput: true } });
 
 async function computedPalette() {
   return page.driver.executeScript((tokens) => {
