@@ -222,6 +222,8 @@ export async function startUp() {
   initCalculatorUI();
   setupEventListeners();
   updateSimulation();
+  // Tests and the host wait on this rather than on any placeholder text changing.
+  document.documentElement.dataset.appReady = 'true';
 }
 
 if (hasDocument && typeof window !== 'undefined') {
