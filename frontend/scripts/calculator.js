@@ -3,11 +3,11 @@
 // main weight field when it opens and writes nothing back.
 import { CalculatorEngine, parseDecimal } from './pkCore.js';
 
-export const DEFAULT_CALC_WEIGHT_KG = 70;
+const DEFAULT_CALC_WEIGHT_KG = 70;
 const FADE_MS = 200;
 
 // Each dose field, the field it fills, and how. The weight matters to the bolus pair only.
-export const CALC_PAIRS = Object.freeze({
+const CALC_PAIRS = Object.freeze({
   calcMg: Object.freeze({ partner: 'calcMgKg', decimals: 2, convert: (mg, w) => mg / w }),
   calcMgKg: Object.freeze({ partner: 'calcMg', decimals: 1, convert: (mgKg, w) => mgKg * w }),
   calcMgKgH: Object.freeze({

@@ -7,10 +7,11 @@ import { t } from './i18n.js';
 import { frameTask } from './frameTask.js';
 
 const CANVAS_ID = 'pkChart';
+// Not translated on purpose: the axis titles read the same, in French, in every language.
 const Y_TITLE = 'Cp (ng/mL)';
 const X_TITLE = 'Temps (minutes)';
 // Maximum when nothing above zero is shown (nothing typed, or every model off).
-export const EMPTY_SCALE_MAX = 50;
+const EMPTY_SCALE_MAX = 50;
 
 function thresholdsFor(mode) {
   return CLINICAL_THRESHOLDS[mode] ?? CLINICAL_THRESHOLDS[MODES.ESKETAMINE];
@@ -104,7 +105,6 @@ export function initChart() {
   const canvas = document.getElementById(CANVAS_ID);
   if (!canvas) return null;
   const colours = themeColours();
-  // eslint-disable-next-line no-undef
   const chart = new Chart(canvas, {
     type: 'line',
     data: { labels: pointLabels(state.timelineInputs), datasets: [] },

@@ -179,6 +179,7 @@ export async function exportSimulationToCSV(simulationData, patientInfo) {
     try {
       const handle = await showSaveFilePicker({
         suggestedName: fileName,
+        // French in every interface language on purpose: one fixed caption for the file type.
         types: [{ description: 'Fichier CSV', accept: { 'text/csv': ['.csv'] } }],
       });
       writable = await handle.createWritable();
@@ -189,6 +190,7 @@ export async function exportSimulationToCSV(simulationData, patientInfo) {
       if (error && error.name === 'AbortError') return;
       // Discard a half-written file rather than leave it looking like a report.
       if (writable) await Promise.resolve().then(() => writable.abort()).catch(() => {});
+      // Logged in French whatever the language: the console is for the developers.
       console.warn('Fallback vers Data URI :', error);
     }
   }

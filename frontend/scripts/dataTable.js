@@ -21,7 +21,7 @@ const CELL_CLASSES = Object.freeze([
 const MODEL_KEYS = Object.freeze(['domino', 'clements', 'kamp']);
 const COLUMN_COUNT = 6;
 
-export function rowClass(position) {
+function rowClass(position) {
   // The body's own rule draws the lines between rows.
   return position % 2 === 0 ? 'row-alt-1' : 'row-alt-2';
 }
@@ -30,14 +30,10 @@ function numberText(n) {
   return typeof n === 'number' && Number.isFinite(n) ? formatNumber(n) : OVER_TEXT;
 }
 
-// A concentration rounded to a whole number, halves upwards; a point out of range reads OVER.
-export function concentrationText(point) {
+// The engine already gives whole numbers, or null for a point out of range, which reads OVER.
+function concentrationText(point) {
   if (!point) return NONE_TEXT;
-  const cp = point.cp;
-  if (typeof cp !== 'number' || !Number.isFinite(cp)) return OVER_TEXT;
-  // Adding 0.5 to a whole number above 2^52 can round it up to the next integer: only a
-  // fraction is rounded.
-  return formatNumber(Number.isInteger(cp) ? cp : Math.floor(cp + 0.5));
+  return numberText(point.cp);
 }
 
 // The six cell texts of every row, derived from a results record.

@@ -24,12 +24,5 @@ export function frameTask(run) {
     });
   }
 
-  // Runs waiting work now, for a reader that must see its result at once.
-  function flush() {
-    if (frame === null) return;
-    cancel();
-    run();
-  }
-
-  return { schedule, cancel, flush, pending: () => frame !== null };
+  return { schedule, cancel, pending: () => frame !== null };
 }

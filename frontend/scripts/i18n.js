@@ -4,7 +4,7 @@
 // key (built by code) or keeps the element's current text (keyed elements).
 import { formatNumber } from './pkCore.js';
 
-export const LANG_STORAGE_KEY = 'dosiris_lang';
+const LANG_STORAGE_KEY = 'dosiris_lang';
 
 function storage() {
   try {
@@ -32,7 +32,7 @@ function storeLang(lang) {
 
 // A stored choice wins as it stands (even a code without a catalogue); otherwise English for an
 // English system and French for everything else. Chinese is reached only by choosing it.
-export function detectInitialLang() {
+function detectInitialLang() {
   const stored = readStoredLang();
   if (typeof stored === 'string' && stored !== '') return stored;
   const systemTag =
@@ -58,11 +58,12 @@ export async function initI18n(lang = currentLang) {
     translatePageDOM();
     if (typeof document !== 'undefined') document.documentElement.setAttribute('lang', lang);
   } catch (error) {
+    // Logged in French whatever the language: the console is for the developers.
     console.error(`Erreur de chargement de la langue ${lang}:`, error);
   }
 }
 
-export function getNestedTranslation(key) {
+function getNestedTranslation(key) {
   let node = translations;
   for (const part of String(key).split('.')) {
     // Own members only: "constructor" or "__proto__" must not reach Object's prototype.
@@ -77,7 +78,7 @@ function textOf(key) {
   return typeof found === 'string' && found !== '' ? found : null;
 }
 
-export function translatePageDOM() {
+function translatePageDOM() {
   if (typeof document === 'undefined') return;
   for (const element of document.querySelectorAll('[data-i18n]')) {
     const text = textOf(element.getAttribute('data-i18n'));

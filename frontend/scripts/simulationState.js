@@ -12,9 +12,9 @@ import {
   generateSimulationData,
 } from './pkCore.js';
 
-export const DEFAULT_WEIGHT_KG = 70;
-export const DEFAULT_TIMER_MIN = 5;
-export const DEFAULT_TIMESPAN_COUNT = 60;
+const DEFAULT_WEIGHT_KG = 70;
+const DEFAULT_TIMER_MIN = 5;
+const DEFAULT_TIMESPAN_COUNT = 60;
 export const MAX_TIMESPAN_COUNT = 500;
 
 // Series keys of the results record, in display order, with the switch that enables each.
@@ -41,11 +41,14 @@ export const state = {
 
 let views = {};
 
-// Hooks a view may provide; each is optional:
+// Hooks a view may provide; each is optional. A view is handed what the update computed and
+// never works it out again nor reads weight or unit from the controls itself.
 //   showWeightWarning(visible), applyModeLooks(mode), updateDynamicLabels(),
 //   updateChart(seriesList, mode)   seriesList: [{ key, model, points }] in display order,
-//   relabelChart(timelineInputs), renderGrid(), restyleGrid(), clearGridFields(),
-//   renderTable(simulationData), showOverflowNotice(visible)
+//   relabelChart(timelineInputs),
+//   renderGrid()                    new empty cells; the update that follows fills them,
+//   restyleGrid(timeline)           timeline: the update's TimelineEvent list, one per entry,
+//   clearGridFields(), renderTable(simulationData), showOverflowNotice(visible)
 export function setViews(viewHooks) {
   views = { ...views, ...viewHooks };
 }
@@ -143,11 +146,12 @@ export function updateSimulation() {
 
   callView('updateChart', series, state.currentMode);
 
-  const data = { timeline: processTimelineEvents(state.timelineInputs, weightKg, infusionUnit) };
+  const timeline = processTimelineEvents(state.timelineInputs, weightKg, infusionUnit);
+  const data = { timeline };
   for (const { key, points } of series) data[key] = points;
   state.currentSimulationData = data;
 
-  callView('restyleGrid');
+  callView('restyleGrid', timeline);
   callView('renderTable', data);
   callView('showOverflowNotice', series.some(({ points }) => points.some((p) => p.cp === null)));
 }

@@ -2,13 +2,13 @@
 // palette itself lives in css/styles.css); the choice is stored at every application. The chart
 // registers itself through onThemeApplied, so this module never imports a view.
 export const THEMES = Object.freeze(['dark', 'light', 'monokai']);
-export const THEME_STORAGE_KEY = 'dosiris_theme';
+const THEME_STORAGE_KEY = 'dosiris_theme';
 const DEFAULT_THEME = 'dark';
 
 const appliedCallbacks = [];
 
 // Exact names only: "Dark" or "" is not a theme.
-export function resolveTheme(name) {
+function resolveTheme(name) {
   return typeof name === 'string' && THEMES.includes(name) ? name : DEFAULT_THEME;
 }
 

@@ -1,9 +1,10 @@
 // The timeline entry grid: one cell per time point with a bolus field and a rate field. The grid
-// holds no data; it hands every keystroke to the simulation state and is restyled from the state
-// at the end of each update. The field with keyboard focus is never rewritten, so the caret and
-// the text being typed stay exactly as the user left them.
-import { formatNumber, processTimelineEvents } from './pkCore.js';
-import { state, setTimelineEntry, effectiveWeight, effectiveUnit } from './simulationState.js';
+// holds no data; it hands every keystroke to the simulation state and is restyled at the end of
+// each update from the entries and the timeline events that update worked out. The field with
+// keyboard focus is never rewritten, so the caret and the text being typed stay exactly as the
+// user left them.
+import { formatNumber } from './pkCore.js';
+import { state, setTimelineEntry } from './simulationState.js';
 import { t } from './i18n.js';
 
 const GRID_ID = 'timelineGrid';
@@ -23,11 +24,11 @@ const BOLUS_CLASS =
   'focus:border-amber-500';
 const RATE_BASE = `${FIELD_BASE} timeline-rate transition-colors duration-150`;
 // A rate typed at this point.
-export const RATE_EXPLICIT_CLASS =
+const RATE_EXPLICIT_CLASS =
   `${RATE_BASE} rate-explicit border-cyan-400 bg-cyan-950/90 font-bold not-italic text-cyan-200 ` +
   'shadow-sm shadow-cyan-950 focus:border-cyan-300';
 // A rate carried in from an earlier point (or none).
-export const RATE_CARRIED_CLASS =
+const RATE_CARRIED_CLASS =
   `${RATE_BASE} rate-carried border-[var(--border-soft)] bg-[var(--surface-3)] font-normal italic ` +
   'text-[var(--text-3)] focus:border-amber-500';
 
@@ -41,7 +42,7 @@ function gridContainer() {
 }
 
 // Text a rate field shows when it does not have focus.
-export function rateFieldText(entry, event) {
+function rateFieldText(entry, event) {
   if (event.isExplicit) {
     const own = entry.perfRate;
     return typeof own === 'number' && Number.isFinite(own) ? formatNumber(own) : '';
@@ -51,7 +52,7 @@ export function rateFieldText(entry, event) {
 }
 
 // Text a bolus field shows when it does not have focus.
-export function bolusFieldText(entry) {
+function bolusFieldText(entry) {
   const bolus = entry.bolusMg;
   return typeof bolus === 'number' && Number.isFinite(bolus) && bolus !== 0 ? formatNumber(bolus) : '';
 }
@@ -75,6 +76,8 @@ function makeCaption(key) {
   return caption;
 }
 
+// New cells, all empty with the carried look: every caller runs an update straight after,
+// whose restyle fills them from the entries.
 export function renderTimelineGrid() {
   const grid = gridContainer();
   if (!grid) return;
@@ -111,7 +114,6 @@ export function renderTimelineGrid() {
   grid.replaceChildren(fragment);
   bolusFields = bolus;
   rateFields = rate;
-  updateTimelineGridStyles();
 }
 
 // The cached fields, or the container's own when the cells were replaced behind our back.
@@ -131,11 +133,11 @@ function writeText(field, text) {
   if (field.value !== text || (field.validity && field.validity.badInput)) field.value = text;
 }
 
-export function updateTimelineGridStyles() {
+// `events`: the timeline events of the update that restyles, one per entry.
+export function updateTimelineGridStyles(events) {
   const grid = gridContainer();
-  if (!grid) return;
+  if (!grid || !Array.isArray(events)) return;
   const inputs = state.timelineInputs;
-  const events = processTimelineEvents(inputs, effectiveWeight(), effectiveUnit());
   const focused = document.activeElement;
   const { bolus, rate } = currentFields(grid);
 

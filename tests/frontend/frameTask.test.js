@@ -48,30 +48,23 @@ test('work runs in the frame after the one that shows the edit, once for several
   assert.equal(runs, 2);
 });
 
-test('flush runs waiting work at once and only then; cancel drops it', () => {
+test('cancel drops waiting work, whichever frame it waits for; the task can be scheduled again', () => {
   let runs = 0;
   const task = frameTask(() => runs++);
-  task.flush();
-  assert.equal(runs, 0);
+  task.cancel();
   for (const framesBefore of [0, 1]) {
     task.schedule();
     for (let i = 0; i < framesBefore; i++) frame();
-    task.flush();
+    task.cancel();
     assert.equal(task.pending(), false);
     frame();
     frame();
   }
-  assert.equal(runs, 2);
-  task.schedule();
-  frame();
-  task.cancel();
-  frame();
-  frame();
-  assert.equal(runs, 2);
+  assert.equal(runs, 0);
   task.schedule();
   frame();
   frame();
-  assert.equal(runs, 3, 'a cancelled task can be scheduled again');
+  assert.equal(runs, 1, 'a cancelled task can be scheduled again');
 });
 
 test('without animation frames the work runs at once', () => {

@@ -72,14 +72,6 @@ test('the state starts with its defaults and nothing computed', () => {
   assert.equal(state.currentSimulationData, null);
   assert.equal(state.pkChart, null);
   assert.deepEqual(state.timelineInputs, buildTimelineInputs(5, 60));
-  assert.deepEqual(
-    MODEL_SERIES.map(({ key, model, switchId }) => [key, model, switchId]),
-    [
-      ['domino', PK_MODELS.DOMINO, 'chkDomino'],
-      ['clements', PK_MODELS.CLEMENTS, 'chkClements'],
-      ['kamp', PK_MODELS.KAMP, 'chkKamp'],
-    ],
-  );
 });
 
 describe('simulation state', () => {
@@ -254,7 +246,7 @@ describe('simulation state', () => {
       installDocument();
       const calls = [];
       const hooks = Object.fromEntries(HOOKS.map((name) => [name, (...args) => calls.push([name, ...args])]));
-      hooks.restyleGrid = () => calls.push(['restyleGrid', state.currentSimulationData]);
+      hooks.restyleGrid = (timeline) => calls.push(['restyleGrid', timeline, state.currentSimulationData]);
       setViews(hooks);
       updateSimulation();
       assert.deepEqual(hookNames(calls), [
@@ -265,8 +257,46 @@ describe('simulation state', () => {
         'showOverflowNotice',
       ]);
       const data = state.currentSimulationData;
-      assert.equal(lastCall(calls, 'restyleGrid')[1], data);
+      assert.equal(lastCall(calls, 'restyleGrid')[2], data);
       assert.equal(lastCall(calls, 'renderTable')[1], data);
+    });
+
+    test('the grid is handed the timeline of the update, the chart its series, both from one reading', () => {
+      installDocument({ weight: '35', unit: 'mg_h' });
+      const calls = recordViews();
+      setTimelineEntry(2, 'perfRate', '21');
+      const data = state.currentSimulationData;
+      const [, timeline] = lastCall(calls, 'restyleGrid');
+      assert.equal(timeline, data.timeline, 'the grid gets the stored timeline itself');
+      assert.deepEqual(
+        timeline.slice(0, 4).map(({ infusionRate, isExplicit }) => [infusionRate, isExplicit]),
+        [[0, false], [0, false], [21, true], [21, false]],
+      );
+      const [, seriesList] = lastCall(calls, 'updateChart');
+      for (const { key, points } of seriesList) assert.equal(points, data[key]);
+      assert.deepEqual(
+        data.kamp,
+        generateSimulationData({ model: PK_MODELS.KAMP, weightKg: 35, timelineInputs: state.timelineInputs, infusionUnit: 'mg_h' }),
+      );
+    });
+
+    test('the chart gets Domino, Clements and Kamp in that order, each switch giving its own model', () => {
+      installDocument();
+      setTimelineEntry(0, 'bolusMg', '35');
+      const firstValues = (seriesList) => seriesList.map(({ model, points }) => [model.name, points[0].cp]);
+      const calls = recordViews();
+      updateSimulation();
+      assert.deepEqual(firstValues(lastCall(calls, 'updateChart')[1]), [
+        ['Domino (1982)', 4209],
+        ['Clements (1981)', 294],
+        ['Kamp (2020)', 1556],
+      ]);
+      const alone = { chkDomino: ['Domino (1982)', 4209], chkClements: ['Clements (1981)', 294], chkKamp: ['Kamp (2020)', 1556] };
+      for (const [switchId, expected] of Object.entries(alone)) {
+        installDocument({ switches: [switchId] });
+        updateSimulation();
+        assert.deepEqual(firstValues(lastCall(calls, 'updateChart')[1]), [expected], switchId);
+      }
     });
 
     test('at start-up with nothing typed every series is 0 at all 61 points', () => {
@@ -435,6 +465,15 @@ describe('simulation state', () => {
       assert.deepEqual(state.currentSimulationData, before);
       setMode('ESKETAMINE');
       assert.equal(state.currentMode, 'ESKETAMINE');
+    });
+
+    test('a mode code other than the racemic one selects esketamine', () => {
+      for (const [asked, mode] of [['RACEMIQUE', 'RACEMIQUE'], ['ESKETAMINE', 'ESKETAMINE'], ['racemique', 'ESKETAMINE'], [undefined, 'ESKETAMINE']]) {
+        const calls = recordViews();
+        setMode(asked);
+        assert.equal(state.currentMode, mode, String(asked));
+        assert.deepEqual(calls[0], ['applyModeLooks', mode]);
+      }
     });
   });
 });
