@@ -134,6 +134,57 @@ test('each band is an opaque, borderless box drawn first with a centred bold lab
   }
 });
 
+test('racemic bands are twice the esketamine ones, same colours and labels, stacked without a gap', () => {
+  const top = 1e6;
+  const esk = Object.values(zoneBands(ESKETAMINE, top, label));
+  const rac = Object.values(zoneBands(RACEMIQUE, top, label));
+  assert.deepEqual(
+    esk.map((band) => band.label.content),
+    ['inactive', 'anti_hyperalgesic', 'analgesia', 'psychedelic', 'emergence', 'narcosis', 'excessive'].map(label),
+  );
+  assert.equal(rac.length, esk.length);
+  esk.forEach((band, i) => {
+    const twice = rac[i];
+    assert.equal(twice.yMin, 2 * band.yMin, `zone ${i} lower edge`);
+    // The last zone is open above: both bands end at the maximum.
+    assert.equal(twice.yMax, i === esk.length - 1 ? top : 2 * band.yMax, `zone ${i} upper edge`);
+    assert.equal(twice.backgroundColor, band.backgroundColor);
+    assert.equal(twice.label.color, band.label.color);
+    assert.equal(twice.label.content, band.label.content);
+  });
+  for (const bands of [esk, rac]) {
+    assert.equal(bands[0].yMin, 0);
+    for (let i = 1; i < bands.length; i++) assert.equal(bands[i].yMin, bands[i - 1].yMax, `zone ${i} starts where ${i - 1} ends`);
+  }
+});
+
+test('the chart starts with the maximum of the mode in force: 500 esketamine, 1000 racemic', (t) => {
+  const canvas = {};
+  globalThis.document = { getElementById: (id) => (id === 'pkChart' ? canvas : null) };
+  globalThis.Chart = class {
+    constructor(on, config) {
+      this.canvas = on;
+      this.config = config;
+      this.options = config.options;
+    }
+  };
+  t.after(() => {
+    state.pkChart = null;
+    state.currentMode = ESKETAMINE;
+    delete globalThis.document;
+    delete globalThis.Chart;
+  });
+  for (const [mode, max] of [[ESKETAMINE, 500], [RACEMIQUE, 1000]]) {
+    state.pkChart = null;
+    state.currentMode = mode;
+    const chart = initChart();
+    assert.equal(chart.canvas, canvas);
+    assert.equal(chart.options.scales.y.max, max, mode);
+    assert.deepEqual(chart.config.data, { labels: pointLabels(state.timelineInputs), datasets: [] });
+    assert.equal(initChart(), chart, 'created once');
+  }
+});
+
 test('an unknown mode draws the esketamine zones', () => {
   assert.deepEqual(edges(zoneBands('NOPE', 50, label)), { zone_0: [0, 10], zone_1: [10, 50] });
 });

@@ -1,5 +1,6 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 
 import {
   APP_VERSION,
@@ -40,50 +41,27 @@ function deepFrozen(value) {
 }
 
 describe('constant tables', () => {
-  test('models hold the published coefficients', () => {
-    assert.deepEqual(PK_MODELS, {
-      DOMINO: {
-        name: 'Domino (1982)', refDose: 2.0, A: 14300, alpha: 1.35167, B: 2340, beta: 0.09517,
-        C: 197, gamma: 0.00378, color: '#ff9933',
-      },
-      CLEMENTS: {
-        name: 'Clements (1981)', refDose: 0.25, A: 108, alpha: 0.0394, B: 39, beta: 0.0038,
-        C: 0, gamma: 0, color: '#6ec46c',
-      },
-      KAMP: {
-        name: 'Kamp (2020)', refDose: 0.5, A: 1332, alpha: 0.24658, B: 155, beta: 0.03845,
-        C: 69, gamma: 0.00409, color: '#4fafe3',
-      },
-    });
-    assert.deepEqual(Object.keys(PK_MODELS), MODEL_KEYS);
-  });
-
-  test('esketamine zones, and racemic bounds exactly twice them with the same colours', () => {
-    const esk = CLINICAL_THRESHOLDS[MODES.ESKETAMINE];
-    const rac = CLINICAL_THRESHOLDS[MODES.RACEMIQUE];
-    assert.equal(esk.maxScale, 500);
-    assert.equal(rac.maxScale, 1000);
-    assert.deepEqual(esk.zones, [
-      { zoneKey: 'inactive', min: 0, max: 10, color: '#a0aa92', textHex: '#2a3110' },
-      { zoneKey: 'anti_hyperalgesic', min: 10, max: 50, color: '#9eb062', textHex: '#243f11' },
-      { zoneKey: 'analgesia', min: 50, max: 150, color: '#ae8b24', textHex: '#442900' },
-      { zoneKey: 'psychedelic', min: 150, max: 350, color: '#9a4697', textHex: '#2e072a' },
-      { zoneKey: 'emergence', min: 350, max: 500, color: '#368ea6', textHex: '#002734' },
-      { zoneKey: 'narcosis', min: 500, max: 1000, color: '#086d9f', textHex: '#ffffff' },
-      { zoneKey: 'excessive', min: 1000, max: Infinity, color: '#bb3737', textHex: '#ffffff' },
-    ]);
-    assert.deepEqual(
-      rac.zones,
-      esk.zones.map((z) => ({ ...z, min: 2 * z.min, max: 2 * z.max })),
-    );
-    for (const { zones } of [esk, rac]) {
-      for (let i = 1; i < zones.length; i++) assert.equal(zones[i].min, zones[i - 1].max);
+  test('a bolus per kilogram gives the same curve at any weight', () => {
+    // 0.5 mg/kg, as 35 mg at 70 kg: the model tables are per kilogram of their reference dose.
+    for (const key of MODEL_KEYS) {
+      const at70 = cps(key, timeline(60, 5, { 0: { bolusMg: 35 } }), 70);
+      for (const weight of [35, 140, 52.5]) {
+        assert.deepEqual(cps(key, timeline(60, 5, { 0: { bolusMg: 0.5 * weight } }), weight), at70, `${key} at ${weight} kg`);
+      }
     }
   });
 
-  test('modes, units and version', () => {
-    assert.deepEqual(MODES, { ESKETAMINE: 'ESKETAMINE', RACEMIQUE: 'RACEMIQUE' });
-    assert.deepEqual(INFUSION_UNITS, { MG_KG_H: 'mg_kg_h', MCG_KG_MIN: 'mcg_kg_min', MG_H: 'mg_h' });
+  test('the engine reads every unit code the unit selector offers, and each one differently', () => {
+    const html = readFileSync(new URL('../../frontend/index.html', import.meta.url), 'utf8');
+    const select = /<select[^>]*id="infusionUnitSelect"[^>]*>([\s\S]*?)<\/select>/.exec(html)[1];
+    const offered = [...select.matchAll(/<option[^>]*value="([^"]*)"/g)].map((m) => m[1]);
+    assert.deepEqual([...offered].sort(), Object.values(INFUSION_UNITS).sort());
+    // 1 in each unit at 70 kg: mg/kg/h, µg/kg/min and mg/h are three different doses.
+    const doses = offered.map((unit) => rateToMgKgMin(1, unit, 70));
+    assert.equal(new Set(doses).size, offered.length);
+  });
+
+  test('the version is 1.0.0', () => {
     assert.equal(APP_VERSION, '1.0.0');
   });
 

@@ -18,7 +18,7 @@ globalThis.document = {
   },
 };
 
-const { THEMES, THEME_STORAGE_KEY, getStoredTheme, applyTheme, onThemeApplied } = await import('../../frontend/scripts/theme.js');
+const { THEMES, getStoredTheme, applyTheme, onThemeApplied } = await import('../../frontend/scripts/theme.js');
 
 const applied = [];
 onThemeApplied((name) => applied.push(name));
@@ -29,9 +29,18 @@ beforeEach(() => {
   applied.length = 0;
 });
 
-test('the theme names and storage key', () => {
-  assert.deepEqual([...THEMES], ['dark', 'light', 'monokai']);
-  assert.equal(THEME_STORAGE_KEY, 'dosiris_theme');
+test('every theme the selector offers applies as itself and is remembered', () => {
+  const html = readFileSync(new URL('../../frontend/index.html', import.meta.url), 'utf8');
+  const select = /<select[^>]*id="selectTheme"[^>]*>([\s\S]*?)<\/select>/.exec(html)[1];
+  const offered = [...select.matchAll(/<option[^>]*value="([^"]*)"/g)].map((m) => m[1]);
+  assert.deepEqual(offered, [...THEMES]);
+  assert.deepEqual(offered, THEME_NAMES, 'each offered theme has a palette');
+  for (const name of offered) {
+    applyTheme(name);
+    assert.equal(rootAttributes.get('data-theme'), name);
+    assert.equal(store.get('dosiris_theme'), name);
+    assert.equal(getStoredTheme(), name);
+  }
 });
 
 test('a stored theme counts only when it is exactly a theme name', () => {
