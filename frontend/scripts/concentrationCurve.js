@@ -1,0 +1,228 @@
+// The continuous concentration curve behind the solver's grid values. Between two time points
+// every partial concentration follows its own exponential, so the whole curve is a sum of
+// exponentials on each interval; crossings and extrema are found on that closed form by exact
+// bracketing, never by sampling. The recursion below mirrors pkCore's solver step for step, so
+// the curve passes through the solver's unrounded values bit for bit.
+import { processTimelineEvents, rateToMgKgMin, INFUSION_UNITS } from './pkCore.js';
+
+// The model's exponentials; gamma 0 means no third term at all.
+export function modelExponentials(model) {
+  const exponentials = [
+    { amp: model.A, k: model.alpha },
+    { amp: model.B, k: model.beta },
+  ];
+  if (model.gamma !== 0) exponentials.push({ amp: model.C, k: model.gamma });
+  return exponentials;
+}
+
+// Partials after a bolus of bolusMg (mg) at weightKg; only a positive bolus is a dose.
+export function addBolus(exponentials, partials, bolusMg, weightKg, refDose) {
+  if (!(bolusMg > 0)) return partials.slice();
+  const s = bolusMg / weightKg / refDose;
+  return partials.map((x, i) => x + exponentials[i].amp * s);
+}
+
+// Partials dt minutes later under a constant rate (mg/kg/min divided by refDose).
+export function advancePartials(exponentials, partials, dt, ratePerRef) {
+  return partials.map((x, i) => {
+    const { amp, k } = exponentials[i];
+    const f = Math.exp(-k * dt);
+    return f * x + (amp / k) * (1 - f) * ratePerRef;
+  });
+}
+
+export function sumPartials(partials) {
+  let sum = 0;
+  for (const x of partials) sum += x;
+  return sum;
+}
+
+// Concentration dt minutes after a state, per unit of ratePerRef: the two parts of the
+// closed-form rate that reaches a level at the end of an interval.
+export function freeDecay(exponentials, partials, dt) {
+  return sumPartials(advancePartials(exponentials, partials, dt, 0));
+}
+
+export function unitRateResponse(exponentials, dt) {
+  return sumPartials(advancePartials(exponentials, exponentials.map(() => 0), dt, 1));
+}
+
+// The rate of the interval ending at an event, as the solver doses it.
+export function ratePerRefOf(infusionRate, infusionUnit, weightKg, refDose) {
+  return rateToMgKgMin(infusionRate, infusionUnit, weightKg) / refDose;
+}
+
+// One segment per time point: from its time to the next point's time (the last one runs on
+// forever in free decay). `partials` hold the state just after the point's own bolus;
+// `partialsBefore` the state just before it.
+export function buildConcentrationCurve({
+  model,
+  weightKg,
+  timelineInputs,
+  infusionUnit = INFUSION_UNITS.MG_KG_H,
+}) {
+  const events = processTimelineEvents(timelineInputs, weightKg, infusionUnit);
+  const exponentials = modelExponentials(model);
+  // A weight that is not above 0 (or not a number) gives the solver's flat zero.
+  const doses = weightKg > 0 && model.refDose !== 0;
+  let partials = exponentials.map(() => 0);
+  const segments = [];
+  for (let n = 0; n < events.length; n++) {
+    const event = events[n];
+    const partialsBefore = partials;
+    if (doses) partials = addBolus(exponentials, partials, event.bolusMg, weightKg, model.refDose);
+    const next = events[n + 1];
+    const ratePerRef = next && doses ? ratePerRefOf(next.infusionRate, infusionUnit, weightKg, model.refDose) : 0;
+    segments.push({
+      start: event.time,
+      end: next ? next.time : Infinity,
+      partialsBefore,
+      partials,
+      ratePerRef,
+      bolusGiven: doses && event.bolusMg > 0,
+    });
+    if (next) partials = advancePartials(exponentials, partials, next.time - event.time, ratePerRef);
+  }
+  const finite = segments.every((s) => s.partials.every(Number.isFinite));
+  return {
+    exponentials,
+    segments,
+    startTime: segments.length ? segments[0].start : 0,
+    endTime: segments.length ? segments[segments.length - 1].start : 0,
+    finite,
+  };
+}
+
+// The segment's curve as terms c·e^(−k·tau), tau from the segment start; the steady states of
+// the partials make up the constant term (k = 0).
+export function segmentTerms(curve, segment) {
+  let steady = 0;
+  const terms = curve.exponentials.map(({ amp, k }, i) => {
+    const ss = (amp / k) * segment.ratePerRef;
+    steady += ss;
+    return { c: segment.partials[i] - ss, k };
+  });
+  terms.push({ c: steady, k: 0 });
+  return terms;
+}
+
+export function evaluateTerms(terms, tau) {
+  let sum = 0;
+  for (const { c, k } of terms) sum += k === 0 ? c : c * Math.exp(-k * tau);
+  return sum;
+}
+
+export function derivativeTerms(terms) {
+  return terms.filter((t) => t.k !== 0).map(({ c, k }) => ({ c: -k * c, k }));
+}
+
+// Concentration tau minutes into a segment (its own bolus included at tau = 0).
+export function evaluateSegment(curve, segment, tau) {
+  return sumPartials(advancePartials(curve.exponentials, segment.partials, tau, segment.ratePerRef));
+}
+
+export function segmentIndexAt(curve, time) {
+  const { segments } = curve;
+  if (segments.length === 0 || time < segments[0].start) return -1;
+  let lo = 0;
+  let hi = segments.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (segments[mid].start <= time) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
+// Concentration at any time (ng/mL). At a time point the point's bolus is included, as in the
+// solver; after the last point the curve decays freely. Before the first point it is 0.
+export function concentrationAt(curve, time) {
+  const index = segmentIndexAt(curve, time);
+  if (index < 0) return 0;
+  const segment = curve.segments[index];
+  return evaluateSegment(curve, segment, time - segment.start);
+}
+
+function mergeTerms(terms) {
+  const byRate = new Map();
+  for (const { c, k } of terms) byRate.set(k, (byRate.get(k) ?? 0) + c);
+  return [...byRate].map(([k, c]) => ({ c, k })).filter((t) => t.c !== 0 && Number.isFinite(t.c));
+}
+
+function bisect(h, lo, hi, hLo) {
+  let a = lo;
+  let b = hi;
+  let ha = hLo;
+  for (let i = 0; i < 300; i++) {
+    const mid = a + (b - a) / 2;
+    if (mid <= a || mid >= b) break;
+    const hm = h(mid);
+    if (hm === 0) return mid;
+    if (Math.sign(hm) === Math.sign(ha)) {
+      a = mid;
+      ha = hm;
+    } else {
+      b = mid;
+    }
+  }
+  return a + (b - a) / 2;
+}
+
+// Every zero of sum c·e^(−k·tau) on [lo, hi], ascending. Multiplying by e^(kmin·tau) keeps the
+// zeros and turns the smallest rate into a constant, so the derivative has one term fewer:
+// its zeros (found the same way) cut [lo, hi] into pieces on which the sum is monotone, and each
+// piece holds at most one zero, bracketed exactly. A sum of n exponentials has at most n − 1
+// zeros, so a concentration can cross a level up to three times within one interval.
+export function expSumZeros(terms, lo, hi) {
+  if (!(hi >= lo)) return [];
+  const live = mergeTerms(terms);
+  if (live.length < 2) return [];
+  const kMin = Math.min(...live.map((t) => t.k));
+  const shifted = live.map(({ c, k }) => ({ c, k: k - kMin }));
+  const h = (tau) => evaluateTerms(shifted, tau);
+  const turns = expSumZeros(derivativeTerms(shifted), lo, hi).filter((tau) => tau > lo && tau < hi);
+  const cuts = [lo, ...turns, hi];
+  const zeros = [];
+  for (let i = 0; i + 1 < cuts.length; i++) {
+    const a = cuts[i];
+    const b = cuts[i + 1];
+    const ha = h(a);
+    const hb = h(b);
+    if (ha === 0) zeros.push(a);
+    else if (hb !== 0 && Math.sign(ha) !== Math.sign(hb)) zeros.push(bisect(h, a, b, ha));
+  }
+  if (h(hi) === 0) zeros.push(hi);
+  return zeros.filter((z, i) => i === 0 || z !== zeros[i - 1]);
+}
+
+// Local extremes of a segment's curve inside (0, length), as offsets tau.
+export function segmentTurningPoints(curve, segment, length) {
+  return expSumZeros(derivativeTerms(segmentTerms(curve, segment)), 0, length).filter(
+    (tau) => tau > 0 && tau < length,
+  );
+}
+
+// Where a segment's curve equals level inside [0, length], as offsets tau.
+export function segmentLevelCrossings(curve, segment, length, level) {
+  const terms = segmentTerms(curve, segment);
+  terms.push({ c: -level, k: 0 });
+  return expSumZeros(terms, 0, length);
+}
+
+// Minutes of free decay from partials until the concentration reaches level; null when it never
+// does (a level at or below 0, or partials that give nothing). A level already reached gives 0.
+export function freeDecayTimeTo(exponentials, partials, level) {
+  const start = sumPartials(partials);
+  if (!Number.isFinite(start) || !(level > 0)) return null;
+  if (start <= level) return 0;
+  // Every partial is at least 0, so free decay is monotone: widen until below, then bracket.
+  let hi = 1;
+  while (freeDecay(exponentials, partials, hi) > level) {
+    hi *= 2;
+    if (!Number.isFinite(hi)) return null;
+  }
+  const terms = exponentials.map(({ k }, i) => ({ c: partials[i], k }));
+  terms.push({ c: -level, k: 0 });
+  const zeros = expSumZeros(terms, 0, hi);
+  return zeros.length ? zeros[0] : null;
+}

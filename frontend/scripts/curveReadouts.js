@@ -1,0 +1,154 @@
+// Bedside readouts of one model's continuous curve: the peak, the time in each effect zone, when
+// the concentration falls below a level after the last dose, and the 50 % decrement time from
+// the timeline's end. Each comes from the closed form of the curve between time points, so the
+// figures hold between grid points too. Pure: the same inputs as the solver, plus the zones.
+import { CLINICAL_THRESHOLDS, MODES } from './pkCore.js';
+import {
+  advancePartials,
+  buildConcentrationCurve,
+  evaluateSegment,
+  freeDecayTimeTo,
+  segmentLevelCrossings,
+  segmentTurningPoints,
+  sumPartials,
+} from './concentrationCurve.js';
+
+function intervalsOf(curve) {
+  return curve.segments.slice(0, -1).map((segment) => ({ segment, length: segment.end - segment.start }));
+}
+
+// Highest concentration on the timeline, the earliest time it is reached; null when nothing
+// was given. A bolus peaks at its own time point; an infusion may peak between two points.
+export function peakConcentration(curve) {
+  if (!curve.finite || curve.segments.length === 0) return null;
+  let best = { ngMl: -Infinity, timeMin: 0 };
+  const consider = (ngMl, timeMin) => {
+    if (ngMl > best.ngMl) best = { ngMl, timeMin };
+  };
+  for (const { segment, length } of intervalsOf(curve)) {
+    consider(evaluateSegment(curve, segment, 0), segment.start);
+    for (const tau of segmentTurningPoints(curve, segment, length)) {
+      consider(evaluateSegment(curve, segment, tau), segment.start + tau);
+    }
+    consider(evaluateSegment(curve, segment, length), segment.end);
+  }
+  const last = curve.segments[curve.segments.length - 1];
+  consider(sumPartials(last.partials), last.start);
+  return best.ngMl > 0 ? best : null;
+}
+
+// Lowest concentration on [fromTime, toTime], the earliest time it occurs; the value just
+// before a time point's bolus counts, since the patient passes through it.
+export function lowestConcentration(curve, fromTime, toTime) {
+  if (!curve.finite) return null;
+  let best = null;
+  const consider = (ngMl, timeMin) => {
+    if (best === null || ngMl < best.ngMl) best = { ngMl, timeMin };
+  };
+  for (const { segment, length } of intervalsOf(curve)) {
+    if (segment.start < fromTime || segment.end > toTime) continue;
+    consider(evaluateSegment(curve, segment, 0), segment.start);
+    for (const tau of segmentTurningPoints(curve, segment, length)) {
+      consider(evaluateSegment(curve, segment, tau), segment.start + tau);
+    }
+    consider(evaluateSegment(curve, segment, length), segment.end);
+  }
+  if (best === null) {
+    // A range of one point: only that point's own value.
+    const point = curve.segments.find((s) => s.start === fromTime);
+    if (point) consider(sumPartials(point.partials), point.start);
+  }
+  return best;
+}
+
+function zoneIndexOf(zones, ngMl) {
+  for (let i = zones.length - 1; i > 0; i--) if (ngMl >= zones[i].min) return i;
+  return 0;
+}
+
+// Minutes spent in each zone between the first and the last time point, zones in ascending
+// order. The curve is cut at every crossing of a zone edge, and each piece is placed by its
+// midpoint (a piece lies wholly inside one zone).
+export function timeInZones(curve, zones) {
+  const minutes = zones.map(() => 0);
+  if (!curve.finite) return null;
+  const edges = zones.slice(1).map((zone) => zone.min);
+  for (const { segment, length } of intervalsOf(curve)) {
+    const cuts = [0, length];
+    for (const level of edges) cuts.push(...segmentLevelCrossings(curve, segment, length, level));
+    cuts.sort((a, b) => a - b);
+    for (let i = 0; i + 1 < cuts.length; i++) {
+      const width = cuts[i + 1] - cuts[i];
+      if (width <= 0) continue;
+      const middle = evaluateSegment(curve, segment, cuts[i] + width / 2);
+      minutes[zoneIndexOf(zones, middle)] += width;
+    }
+  }
+  return zones.map((zone, i) => ({ zoneKey: zone.zoneKey, min: zone.min, max: zone.max, minutes: minutes[i] }));
+}
+
+// The end of the last dose: the latest bolus, or the end of the last interval that is infused.
+export function lastDoseTime(curve) {
+  let last = null;
+  for (const segment of curve.segments) {
+    if (segment.bolusGiven) last = Math.max(last ?? segment.start, segment.start);
+    if (segment.ratePerRef > 0) last = Math.max(last ?? segment.end, segment.end);
+  }
+  return last;
+}
+
+function partialsAt(curve, time) {
+  const segment = curve.segments.find((s) => s.start <= time && time < s.end) ?? curve.segments.at(-1);
+  return advancePartials(curve.exponentials, segment.partials, time - segment.start, segment.ratePerRef);
+}
+
+// When the concentration is below thresholdNgMl after the last dose: from the last dose on no
+// drug is added, so the curve only falls and the crossing is unique, on the timeline or after
+// its end. timeMin is on the timeline's clock; afterLastDoseMin counts from the last dose.
+// A concentration already at or below the level when the last dose ends gives 0 minutes.
+// Null times mean "not reached": nothing given, or a level the curve never gets under.
+export function timeBelowAfterLastDose(curve, thresholdNgMl) {
+  const lastDose = curve.finite ? lastDoseTime(curve) : null;
+  if (lastDose === null || !(thresholdNgMl > 0)) {
+    return { thresholdNgMl, lastDoseMin: lastDose, timeMin: null, afterLastDoseMin: null, beyondTimeline: false };
+  }
+  const tau = freeDecayTimeTo(curve.exponentials, partialsAt(curve, lastDose), thresholdNgMl);
+  if (tau === null) {
+    return { thresholdNgMl, lastDoseMin: lastDose, timeMin: null, afterLastDoseMin: null, beyondTimeline: false };
+  }
+  const timeMin = lastDose + tau;
+  return { thresholdNgMl, lastDoseMin: lastDose, timeMin, afterLastDoseMin: tau, beyondTimeline: timeMin > curve.endTime };
+}
+
+// Minutes for the concentration at the timeline's end to fall by `fraction` (0.5: to half) if
+// every dose stopped there; null when there is nothing to fall from.
+export function decrementTime(curve, fraction = 0.5) {
+  if (!curve.finite || curve.segments.length === 0 || !(fraction > 0 && fraction < 1)) return null;
+  const last = curve.segments[curve.segments.length - 1];
+  const start = sumPartials(last.partials);
+  if (!(start > 0)) return null;
+  return freeDecayTimeTo(curve.exponentials, last.partials, start * (1 - fraction));
+}
+
+export function zonesOfMode(mode) {
+  return (CLINICAL_THRESHOLDS[mode] ?? CLINICAL_THRESHOLDS[MODES.ESKETAMINE]).zones;
+}
+
+// The default "below" level: the lower edge of the mode's analgesia zone.
+export function defaultThresholdNgMl(mode) {
+  return zonesOfMode(mode).find((zone) => zone.zoneKey === 'analgesia').min;
+}
+
+// Every readout of one model. thresholdNgMl defaults to the mode's analgesia edge; null
+// (not a number) falls back to it as well. Returns null when the inputs overflow a double.
+export function curveReadouts({ model, weightKg, infusionUnit, timelineInputs, mode, thresholdNgMl }) {
+  const curve = buildConcentrationCurve({ model, weightKg, infusionUnit, timelineInputs });
+  if (!curve.finite) return null;
+  const level = typeof thresholdNgMl === 'number' && Number.isFinite(thresholdNgMl) ? thresholdNgMl : defaultThresholdNgMl(mode);
+  return {
+    peak: peakConcentration(curve),
+    zones: timeInZones(curve, zonesOfMode(mode)),
+    below: timeBelowAfterLastDose(curve, level),
+    decrement50Min: decrementTime(curve, 0.5),
+  };
+}
