@@ -49,7 +49,11 @@ export const FILL_FAILURES = Object.freeze({
 //     bolus: { time, bolusMg (written), addedMg, needed (false: already at or above target) },
 //     intervals: [{ from, to, rate (written, current unit), status: 'hold' | 'paused' | 'capped' }],
 //     paused: [{ from, to }], capped: [{ from, to }],
-//     points: [{ time, ngMl }] the unrounded concentration at every point of the range,
+//     points: [{ time, ngMl, steered }] the unrounded concentration at every point of the range,
+//       steered when the fill brought that point to the target,
+//     largestDeviationNgMl: the largest |concentration − target| over the steered points (null
+//       when none is); rounding to three digits keeps it within 1 ng/mL for targets up to about
+//       200 ng/mL and within 0.5 % of the target above,
 //     lowest: { ngMl, timeMin } the lowest concentration on the continuous curve in the range }
 // and otherwise { ok: false, reason } with a FILL_FAILURES value.
 export function computeTargetFill({
@@ -133,10 +137,18 @@ export function computeTargetFill({
   // The fill's infusion ends with the range, unless a rate is already typed at the next point.
   if (last + 1 < inputs.length && !isTyped(inputs[last + 1].perfRate)) write(last + 1, 'perfRate', 0);
 
+  // Points the fill steers to the target: the first when it needed a bolus, and every later one
+  // whose interval was held, unless a bolus of its own lifts it.
   const after = buildConcentrationCurve({ model, weightKg, infusionUnit, timelineInputs: filled });
-  const points = after.segments
-    .slice(first, last + 1)
-    .map((segment) => ({ time: segment.start, ngMl: sumPartials(segment.partials) }));
+  const points = after.segments.slice(first, last + 1).map((segment, i) => ({
+    time: segment.start,
+    ngMl: sumPartials(segment.partials),
+    steered: i === 0 ? bolus.needed : intervals[i - 1].status === 'hold' && !segment.bolusGiven,
+  }));
+  const steeredPoints = points.filter((point) => point.steered);
+  const largestDeviationNgMl = steeredPoints.length
+    ? Math.max(...steeredPoints.map((point) => Math.abs(point.ngMl - target)))
+    : null;
   return {
     ok: true,
     writes,
@@ -146,6 +158,7 @@ export function computeTargetFill({
     paused: intervals.filter((i) => i.status === 'paused').map(({ from, to }) => ({ from, to })),
     capped: intervals.filter((i) => i.status === 'capped').map(({ from, to }) => ({ from, to })),
     points,
+    largestDeviationNgMl,
     lowest: lowestConcentration(after, inputs[first].time, inputs[last].time),
   };
 }
