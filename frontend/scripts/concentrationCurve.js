@@ -54,7 +54,7 @@ export function ratePerRefOf(infusionRate, infusionUnit, weightKg, refDose) {
 
 // One segment per time point: from its time to the next point's time (the last one runs on
 // forever in free decay). `partials` hold the state just after the point's own bolus;
-// `partialsBefore` the state just before it.
+// `partialsBefore` the state just before it; `shape` the interval's monotone pieces (below).
 export function buildConcentrationCurve({
   model,
   weightKg,
@@ -66,6 +66,7 @@ export function buildConcentrationCurve({
   // A weight that is not above 0 (or not a number) gives the solver's flat zero.
   const doses = weightKg > 0 && model.refDose !== 0;
   let partials = exponentials.map(() => 0);
+  let finite = true;
   const segments = [];
   for (let n = 0; n < events.length; n++) {
     const event = events[n];
@@ -73,17 +74,21 @@ export function buildConcentrationCurve({
     if (doses) partials = addBolus(exponentials, partials, event.bolusMg, weightKg, model.refDose);
     const next = events[n + 1];
     const ratePerRef = next && doses ? ratePerRefOf(next.infusionRate, infusionUnit, weightKg, model.refDose) : 0;
-    segments.push({
+    const segment = {
       start: event.time,
       end: next ? next.time : Infinity,
       partialsBefore,
       partials,
       ratePerRef,
       bolusGiven: doses && event.bolusMg > 0,
-    });
+      shape: null,
+    };
+    finite = finite && partials.every(Number.isFinite);
+    // Only an interval between two points has a shape; the free decay after the end needs none.
+    if (next && finite) segment.shape = intervalShape(segmentTerms(exponentials, segment), next.time - event.time);
+    segments.push(segment);
     if (next) partials = advancePartials(exponentials, partials, next.time - event.time, ratePerRef);
   }
-  const finite = segments.every((s) => s.partials.every(Number.isFinite));
   return {
     exponentials,
     segments,
@@ -95,9 +100,9 @@ export function buildConcentrationCurve({
 
 // The segment's curve as terms c·e^(−k·tau), tau from the segment start; the steady states of
 // the partials make up the constant term (k = 0).
-export function segmentTerms(curve, segment) {
+export function segmentTerms(exponentials, segment) {
   let steady = 0;
-  const terms = curve.exponentials.map(({ amp, k }, i) => {
+  const terms = exponentials.map(({ amp, k }, i) => {
     const ss = (amp / k) * segment.ratePerRef;
     steady += ss;
     return { c: segment.partials[i] - ss, k };
@@ -143,17 +148,25 @@ export function concentrationAt(curve, time) {
   return evaluateSegment(curve, segment, time - segment.start);
 }
 
+// Terms of equal rate added up; terms that vanish dropped.
 function mergeTerms(terms) {
-  const byRate = new Map();
-  for (const { c, k } of terms) byRate.set(k, (byRate.get(k) ?? 0) + c);
-  return [...byRate].map(([k, c]) => ({ c, k })).filter((t) => t.c !== 0 && Number.isFinite(t.c));
+  const merged = [];
+  for (const { c, k } of terms) {
+    const same = merged.find((t) => t.k === k);
+    if (same) same.c += c;
+    else merged.push({ c, k });
+  }
+  return merged.filter((t) => t.c !== 0 && Number.isFinite(t.c));
 }
+
+// Bracketing stops at a nanominute, far below any figure shown, or at adjacent doubles.
+const TIME_RESOLUTION_MIN = 1e-9;
 
 function bisect(h, lo, hi, hLo) {
   let a = lo;
   let b = hi;
   let ha = hLo;
-  for (let i = 0; i < 300; i++) {
+  for (let i = 0; i < 300 && b - a > TIME_RESOLUTION_MIN; i++) {
     const mid = a + (b - a) / 2;
     if (mid <= a || mid >= b) break;
     const hm = h(mid);
@@ -177,7 +190,8 @@ export function expSumZeros(terms, lo, hi) {
   if (!(hi >= lo)) return [];
   const live = mergeTerms(terms);
   if (live.length < 2) return [];
-  const kMin = Math.min(...live.map((t) => t.k));
+  let kMin = Infinity;
+  for (const { k } of live) kMin = Math.min(kMin, k);
   const shifted = live.map(({ c, k }) => ({ c, k: k - kMin }));
   const h = (tau) => evaluateTerms(shifted, tau);
   const turns = expSumZeros(derivativeTerms(shifted), lo, hi).filter((tau) => tau > lo && tau < hi);
@@ -195,18 +209,35 @@ export function expSumZeros(terms, lo, hi) {
   return zeros.filter((z, i) => i === 0 || z !== zeros[i - 1]);
 }
 
-// Local extremes of a segment's curve inside (0, length), as offsets tau.
-export function segmentTurningPoints(curve, segment, length) {
-  return expSumZeros(derivativeTerms(segmentTerms(curve, segment)), 0, length).filter(
-    (tau) => tau > 0 && tau < length,
-  );
+// A segment's curve over its interval cut into monotone pieces at its turning points, with the
+// value at every cut. The turning points do not depend on the level a crossing is sought for,
+// so one shape answers every question asked of the interval.
+function intervalShape(terms, length) {
+  const turns = expSumZeros(derivativeTerms(terms), 0, length).filter((tau) => tau > 0 && tau < length);
+  const cuts = [0, ...turns, length];
+  return { length, terms, turns, cuts, values: cuts.map((tau) => evaluateTerms(terms, tau)) };
 }
 
-// Where a segment's curve equals level inside [0, length], as offsets tau.
-export function segmentLevelCrossings(curve, segment, length, level) {
-  const terms = segmentTerms(curve, segment);
-  terms.push({ c: -level, k: 0 });
-  return expSumZeros(terms, 0, length);
+// Local extremes of a segment's curve inside its interval, as offsets tau from its start.
+export function segmentTurningPoints(segment) {
+  return segment.shape ? segment.shape.turns : [];
+}
+
+// Where a segment's curve equals level on its interval, as offsets tau, ascending. Each
+// monotone piece holds at most one crossing, and a piece that stays on one side costs nothing.
+export function segmentLevelCrossings(segment, level) {
+  if (!segment.shape) return [];
+  const { terms, cuts, values } = segment.shape;
+  const h = (tau) => evaluateTerms(terms, tau) - level;
+  const crossings = [];
+  for (let i = 0; i + 1 < cuts.length; i++) {
+    const ha = values[i] - level;
+    const hb = values[i + 1] - level;
+    if (ha === 0) crossings.push(cuts[i]);
+    else if (hb !== 0 && Math.sign(ha) !== Math.sign(hb)) crossings.push(bisect(h, cuts[i], cuts[i + 1], ha));
+  }
+  if (values[values.length - 1] === level) crossings.push(segment.shape.length);
+  return crossings.filter((tau, i) => i === 0 || tau !== crossings[i - 1]);
 }
 
 // Minutes of free decay from partials until the concentration reaches level; null when it never

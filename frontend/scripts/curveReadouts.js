@@ -27,7 +27,7 @@ export function peakConcentration(curve) {
   };
   for (const { segment, length } of intervalsOf(curve)) {
     consider(evaluateSegment(curve, segment, 0), segment.start);
-    for (const tau of segmentTurningPoints(curve, segment, length)) {
+    for (const tau of segmentTurningPoints(segment)) {
       consider(evaluateSegment(curve, segment, tau), segment.start + tau);
     }
     consider(evaluateSegment(curve, segment, length), segment.end);
@@ -48,7 +48,7 @@ export function lowestConcentration(curve, fromTime, toTime) {
   for (const { segment, length } of intervalsOf(curve)) {
     if (segment.start < fromTime || segment.end > toTime) continue;
     consider(evaluateSegment(curve, segment, 0), segment.start);
-    for (const tau of segmentTurningPoints(curve, segment, length)) {
+    for (const tau of segmentTurningPoints(segment)) {
       consider(evaluateSegment(curve, segment, tau), segment.start + tau);
     }
     consider(evaluateSegment(curve, segment, length), segment.end);
@@ -67,15 +67,21 @@ function zoneIndexOf(zones, ngMl) {
 }
 
 // Minutes spent in each zone between the first and the last time point, zones in ascending
-// order. The curve is cut at every crossing of a zone edge, and each piece is placed by its
-// midpoint (a piece lies wholly inside one zone).
+// order. An interval whose lowest and highest values share a zone lies wholly in it; any other
+// is cut at every crossing of a zone edge, and each piece is placed by its midpoint.
 export function timeInZones(curve, zones) {
-  const minutes = zones.map(() => 0);
   if (!curve.finite) return null;
+  const minutes = zones.map(() => 0);
   const edges = zones.slice(1).map((zone) => zone.min);
   for (const { segment, length } of intervalsOf(curve)) {
+    const { values } = segment.shape;
+    const lowestZone = zoneIndexOf(zones, Math.min(...values));
+    if (lowestZone === zoneIndexOf(zones, Math.max(...values))) {
+      minutes[lowestZone] += length;
+      continue;
+    }
     const cuts = [0, length];
-    for (const level of edges) cuts.push(...segmentLevelCrossings(curve, segment, length, level));
+    for (const level of edges) cuts.push(...segmentLevelCrossings(segment, level));
     cuts.sort((a, b) => a - b);
     for (let i = 0; i + 1 < cuts.length; i++) {
       const width = cuts[i + 1] - cuts[i];
