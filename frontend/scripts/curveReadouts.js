@@ -2,7 +2,7 @@
 // the concentration falls below a level after the last dose, and the 50 % decrement time from
 // the timeline's end. Each comes from the closed form of the curve between time points, so the
 // figures hold between grid points too. Pure: the same inputs as the solver, plus the zones.
-import { CLINICAL_THRESHOLDS, MODES } from './pkCore.js';
+import { CLINICAL_THRESHOLDS, MODES, parseDecimal } from './pkCore.js';
 import {
   advancePartials,
   buildConcentrationCurve,
@@ -145,12 +145,12 @@ export function defaultThresholdNgMl(mode) {
   return zonesOfMode(mode).find((zone) => zone.zoneKey === 'analgesia').min;
 }
 
-// Every readout of one model. thresholdNgMl defaults to the mode's analgesia edge; null
-// (not a number) falls back to it as well. Returns null when the inputs overflow a double.
+// Every readout of one model. thresholdNgMl (a number or the typed text) defaults to the mode's
+// analgesia edge, also when it holds no number. Returns null when the inputs overflow a double.
 export function curveReadouts({ model, weightKg, infusionUnit, timelineInputs, mode, thresholdNgMl }) {
   const curve = buildConcentrationCurve({ model, weightKg, infusionUnit, timelineInputs });
   if (!curve.finite) return null;
-  const level = typeof thresholdNgMl === 'number' && Number.isFinite(thresholdNgMl) ? thresholdNgMl : defaultThresholdNgMl(mode);
+  const level = parseDecimal(thresholdNgMl) ?? defaultThresholdNgMl(mode);
   return {
     peak: peakConcentration(curve),
     zones: timeInZones(curve, zonesOfMode(mode)),

@@ -106,7 +106,8 @@ export function computeTargetFill({
     if (written > existingBolus) {
       write(first, 'bolusMg', written);
       bolus.bolusMg = written;
-      bolus.addedMg = written - Math.max(existingBolus, 0);
+      // Twelve digits drop the binary noise of the difference (19.9 − 5 is 14.9, not 14.899…).
+      bolus.addedMg = Number((written - Math.max(existingBolus, 0)).toPrecision(12));
     }
   }
   let partials = addBolus(exponentials, startSegment.partialsBefore, bolus.bolusMg, weightKg, refDose);

@@ -91,6 +91,33 @@ test('every zero of an exponential sum is found, also three in one stretch', () 
   assert.ok(Math.abs(evaluateTerms(terms, zeros[1])) < 1e-9);
 });
 
+test('on any exponential sum, every sign change that dense sampling sees is a zero found', () => {
+  const termArb = fc.record({
+    c: fc.double({ min: -10, max: 10, noNaN: true }),
+    k: fc.double({ min: 0, max: 2, noNaN: true }),
+  });
+  fc.assert(
+    fc.property(fc.array(termArb, { minLength: 1, maxLength: 4 }), fc.double({ min: 0.5, max: 40, noNaN: true }), (terms, length) => {
+      const zeros = expSumZeros(terms, 0, length);
+      const step = length / 4000;
+      const times = sampleTimes(0, length, step);
+      const values = times.map((t) => evaluateTerms(terms, t));
+      const scale = Math.max(...values.map(Math.abs), 1e-300);
+      for (let i = 1; i < times.length; i++) {
+        if (values[i - 1] !== 0 && values[i] !== 0 && Math.sign(values[i - 1]) !== Math.sign(values[i])) {
+          assert.ok(zeros.some((z) => z >= times[i - 1] - 1e-9 && z <= times[i] + 1e-9), `a sign change near ${times[i]}`);
+        }
+      }
+      for (const z of zeros) {
+        assert.ok(z >= 0 && z <= length);
+        assert.ok(Math.abs(evaluateTerms(terms, z)) <= 1e-6 * scale, `a zero at ${z}`);
+      }
+      assert.ok(zeros.length <= terms.length - 1);
+    }),
+    { numRuns: 300 },
+  );
+});
+
 test('a level crossed twice within one interval gives both crossings', () => {
   // 10 mg then 1 mg/kg/h on the first 30 min: the bolus falls through 350 ng/mL and the
   // infusion brings it back above before the interval ends.

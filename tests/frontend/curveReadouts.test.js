@@ -172,6 +172,10 @@ test('the mode picks the zones and the default level; a level may be chosen', ()
   const chosen = curveReadouts({ ...args, mode: 'ESKETAMINE', thresholdNgMl: 150 });
   assert.equal(chosen.below.thresholdNgMl, 150);
   assert.ok(chosen.below.timeMin < esketamine.below.timeMin);
+  assert.deepEqual(curveReadouts({ ...args, mode: 'ESKETAMINE', thresholdNgMl: '150' }).below, chosen.below);
+  for (const typed of ['', 'abc', null, undefined, Number.NaN]) {
+    assert.equal(curveReadouts({ ...args, mode: 'RACEMIQUE', thresholdNgMl: typed }).below.thresholdNgMl, 100, String(typed));
+  }
   // An unknown mode reads as esketamine.
   assert.deepEqual(curveReadouts({ ...args, mode: 'other' }).zones, esketamine.zones);
 });

@@ -200,12 +200,17 @@ test('a rate already typed after the range is kept; the fill ends at the last po
   assert.ok(result.writes.every(({ time }) => time <= 30));
 });
 
-test('a bolus already above the need at the first point is left as it is', () => {
+test('a bolus at the first point is kept when it suffices and topped up when it does not', () => {
   const inputs = gridInputs(12, 5, { 0: { bolusMg: 10 } });
   const result = computeTargetFill({
     model: PK_MODELS.KAMP, weightKg: 70, timelineInputs: inputs, targetNgMl: 150, fromTime: 0, toTime: 60,
   });
   assert.deepEqual(result.bolus, { time: 0, bolusMg: 10, addedMg: 0, needed: false });
+  const topped = computeTargetFill({
+    model: PK_MODELS.CLEMENTS, weightKg: 65, timelineInputs: gridInputs(20, 15, { 3: { bolusMg: 5 } }), targetNgMl: 180, fromTime: 45, toTime: 240,
+  });
+  // 19.9 − 5 in doubles is 14.899999999999999; the report says what was added.
+  assert.deepEqual(topped.bolus, { time: 45, bolusMg: 19.9, addedMg: 14.9, needed: true });
   assert.ok(result.writes.every(({ field }) => field === 'perfRate'));
   assert.equal(result.intervals[0].status, 'paused');
   assert.equal(result.points[0].steered, false);
