@@ -140,7 +140,13 @@ export function timeBelowAfterLastDose(curve, thresholdNgMl) {
     return { thresholdNgMl, lastDoseMin: lastDose, timeMin: null, afterLastDoseMin: null, beyondTimeline: false };
   }
   const timeMin = lastDose + tau;
-  return { thresholdNgMl, lastDoseMin: lastDose, timeMin, afterLastDoseMin: tau, beyondTimeline: timeMin > curve.endTime };
+  return {
+    thresholdNgMl,
+    lastDoseMin: lastDose,
+    timeMin,
+    afterLastDoseMin: tau,
+    beyondTimeline: timeMin > curve.endTime,
+  };
 }
 
 // Minutes for the concentration at the timeline's end to fall by `fraction` (0.5: to half) if

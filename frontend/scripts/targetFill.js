@@ -118,7 +118,8 @@ export function computeTargetFill({
     const dt = inputs[n].time - inputs[n - 1].time;
     // The interval is steered to the target just before its end point's own bolus, which
     // the fill leaves in place: an existing bolus then lifts the curve and later intervals pause.
-    const exact = (target - freeDecay(exponentials, partials, dt)) / (unitRateResponse(exponentials, dt) * unitRatePerRef);
+    const response = unitRateResponse(exponentials, dt) * unitRatePerRef;
+    const exact = (target - freeDecay(exponentials, partials, dt)) / response;
     let rate = roundSignificant(exact);
     let status = 'hold';
     if (!(exact > 0)) {

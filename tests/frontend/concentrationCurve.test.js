@@ -56,9 +56,18 @@ test('the curve passes through the solver values at every time point, bit for bi
 
 test('between time points and after the end the curve is the superposition of every dose', () => {
   const cases = [
-    { modelKey: 'KAMP', weightKg: 70, infusionUnit: 'mg_kg_h', inputs: gridInputs(12, 5, { 0: { bolusMg: 35 }, 2: { perfRate: 0.3 }, 7: { perfRate: 0 } }) },
-    { modelKey: 'CLEMENTS', weightKg: 82, infusionUnit: 'mcg_kg_min', inputs: gridInputs(6, 30, { 1: { perfRate: 5 }, 3: { bolusMg: 20 } }) },
-    { modelKey: 'DOMINO', weightKg: 53.7, infusionUnit: 'mg_h', inputs: gridInputs(9, 7, { 0: { bolusMg: 10, perfRate: 20 }, 5: { bolusMg: 5 } }) },
+    {
+      modelKey: 'KAMP', weightKg: 70, infusionUnit: 'mg_kg_h',
+      inputs: gridInputs(12, 5, { 0: { bolusMg: 35 }, 2: { perfRate: 0.3 }, 7: { perfRate: 0 } }),
+    },
+    {
+      modelKey: 'CLEMENTS', weightKg: 82, infusionUnit: 'mcg_kg_min',
+      inputs: gridInputs(6, 30, { 1: { perfRate: 5 }, 3: { bolusMg: 20 } }),
+    },
+    {
+      modelKey: 'DOMINO', weightKg: 53.7, infusionUnit: 'mg_h',
+      inputs: gridInputs(9, 7, { 0: { bolusMg: 10, perfRate: 20 }, 5: { bolusMg: 5 } }),
+    },
   ];
   for (const { modelKey, weightKg, infusionUnit, inputs } of cases) {
     const args = { model: PK_MODELS[modelKey], weightKg, infusionUnit, timelineInputs: inputs };
@@ -96,8 +105,10 @@ test('on any exponential sum, every sign change that dense sampling sees is a ze
     c: fc.double({ min: -10, max: 10, noNaN: true }),
     k: fc.double({ min: 0, max: 2, noNaN: true }),
   });
+  const sumArb = fc.array(termArb, { minLength: 1, maxLength: 4 });
+  const lengthArb = fc.double({ min: 0.5, max: 40, noNaN: true });
   fc.assert(
-    fc.property(fc.array(termArb, { minLength: 1, maxLength: 4 }), fc.double({ min: 0.5, max: 40, noNaN: true }), (terms, length) => {
+    fc.property(sumArb, lengthArb, (terms, length) => {
       const zeros = expSumZeros(terms, 0, length);
       const step = length / 4000;
       const times = sampleTimes(0, length, step);

@@ -160,7 +160,9 @@ test('35 mg at 70 kg with Kamp: the figures the readouts card shows', () => {
     excessive: 2.12,
   });
   assert.deepEqual({ ngMl: readouts.peak.ngMl, timeMin: readouts.peak.timeMin }, { ngMl: 1556, timeMin: 0 });
-  const curve = buildConcentrationCurve({ model: PK_MODELS.KAMP, weightKg: 70, timelineInputs: gridInputs(60, 5, { 0: { bolusMg: 35 } }) });
+  const curve = buildConcentrationCurve({
+    model: PK_MODELS.KAMP, weightKg: 70, timelineInputs: gridInputs(60, 5, { 0: { bolusMg: 35 } }),
+  });
   const above1000 = timeAboveLevel(curve, 1000);
   assert.equal(above1000, readouts.zones.find((z) => z.zoneKey === 'excessive').minutes);
   // Independently: a single bolus only falls, so the time above is where its three
@@ -186,7 +188,8 @@ test('the mode picks the zones and the default level; a level may be chosen', ()
   assert.equal(racemic.below.thresholdNgMl, 100);
   assert.deepEqual(racemic.zones.map((z) => z.min), zonesOfMode('RACEMIQUE').map((z) => z.min));
   // Time above 1000 ng/mL is "excessive" in esketamine zones and "narcosis" in racemic ones.
-  assert.equal(racemic.zones.find((z) => z.zoneKey === 'narcosis').minutes, esketamine.zones.find((z) => z.zoneKey === 'excessive').minutes);
+  const minutesIn = (readouts, zoneKey) => readouts.zones.find((z) => z.zoneKey === zoneKey).minutes;
+  assert.equal(minutesIn(racemic, 'narcosis'), minutesIn(esketamine, 'excessive'));
   assert.equal(racemic.peak.ngMl, esketamine.peak.ngMl);
   const chosen = curveReadouts({ ...args, mode: 'ESKETAMINE', thresholdNgMl: 150 });
   assert.equal(chosen.below.thresholdNgMl, 150);
@@ -212,13 +215,17 @@ test('no dose, no weight, an unreachable level and an overflow give "not reached
 
   const dosed = gridInputs(12, 5, { 0: { bolusMg: 35, perfRate: 0.3 } });
   for (const weightKg of [0, -5, Number.NaN]) {
-    const noWeight = curveReadouts({ model: PK_MODELS.KAMP, weightKg, infusionUnit: 'mg_kg_h', timelineInputs: dosed, mode: 'ESKETAMINE' });
+    const noWeight = curveReadouts({
+      model: PK_MODELS.KAMP, weightKg, infusionUnit: 'mg_kg_h', timelineInputs: dosed, mode: 'ESKETAMINE',
+    });
     assert.equal(noWeight.peak, null);
     assert.equal(noWeight.below.timeMin, null);
     assert.equal(noWeight.decrement50Min, null);
   }
   for (const thresholdNgMl of [0, -10]) {
-    const never = curveReadouts({ model: PK_MODELS.KAMP, weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: dosed, mode: 'ESKETAMINE', thresholdNgMl });
+    const never = curveReadouts({
+      model: PK_MODELS.KAMP, weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: dosed, mode: 'ESKETAMINE', thresholdNgMl,
+    });
     assert.equal(never.below.timeMin, null);
     assert.equal(never.below.afterLastDoseMin, null);
   }

@@ -22,10 +22,22 @@ function withRate(inputs, index, perfRate) {
 }
 
 const FILLS = [
-  { name: 'Kamp, 70 kg, 150 ng/mL over the whole default timeline', model: 'KAMP', weightKg: 70, unit: 'mg_kg_h', interval: 5, steps: 60, target: 150, from: 0, to: 300 },
-  { name: 'Domino, 54.5 kg, µg/kg/min, 10-min grid, part of the timeline', model: 'DOMINO', weightKg: 54.5, unit: 'mcg_kg_min', interval: 10, steps: 36, target: 120, from: 60, to: 240 },
-  { name: 'Clements, 96 kg, mg/h, 1-min grid', model: 'CLEMENTS', weightKg: 96, unit: 'mg_h', interval: 1, steps: 90, target: 80, from: 0, to: 90 },
-  { name: 'Kamp, hourly grid, racemic target', model: 'KAMP', weightKg: 70, unit: 'mg_kg_h', interval: 60, steps: 8, target: 200, from: 0, to: 420 },
+  {
+    name: 'Kamp, 70 kg, 150 ng/mL over the whole default timeline',
+    model: 'KAMP', weightKg: 70, unit: 'mg_kg_h', interval: 5, steps: 60, target: 150, from: 0, to: 300,
+  },
+  {
+    name: 'Domino, 54.5 kg, µg/kg/min, 10-min grid, part of the timeline',
+    model: 'DOMINO', weightKg: 54.5, unit: 'mcg_kg_min', interval: 10, steps: 36, target: 120, from: 60, to: 240,
+  },
+  {
+    name: 'Clements, 96 kg, mg/h, 1-min grid',
+    model: 'CLEMENTS', weightKg: 96, unit: 'mg_h', interval: 1, steps: 90, target: 80, from: 0, to: 90,
+  },
+  {
+    name: 'Kamp, hourly grid, racemic target',
+    model: 'KAMP', weightKg: 70, unit: 'mg_kg_h', interval: 60, steps: 8, target: 200, from: 0, to: 420,
+  },
   {
     name: 'a capped maximum rate leaves the concentration under target',
     model: 'KAMP', weightKg: 70, unit: 'mg_kg_h', interval: 5, steps: 36, target: 150, from: 0, to: 120, maxRate: 0.3,
@@ -118,8 +130,9 @@ describe('a fill agrees with the independent superposition', () => {
       });
       assert.equal(result.paused.length > 0, Boolean(fill.paused), 'the fixture pauses as it says');
       assert.equal(result.capped.length > 0, Boolean(fill.capped), 'the fixture caps as it says');
-      assert.deepEqual(result.paused, result.intervals.filter((x) => x.status === 'paused').map(({ from, to }) => ({ from, to })));
-      assert.deepEqual(result.capped, result.intervals.filter((x) => x.status === 'capped').map(({ from, to }) => ({ from, to })));
+      const spans = (status) => result.intervals.filter((x) => x.status === status).map(({ from, to }) => ({ from, to }));
+      assert.deepEqual(result.paused, spans('paused'));
+      assert.deepEqual(result.capped, spans('capped'));
 
       // The points the report gives are the engine's, and the lowest point of the continuous
       // curve in the range is where a fine sampling of the reference finds it.
@@ -207,7 +220,8 @@ test('a bolus at the first point is kept when it suffices and topped up when it 
   });
   assert.deepEqual(result.bolus, { time: 0, bolusMg: 10, addedMg: 0, needed: false });
   const topped = computeTargetFill({
-    model: PK_MODELS.CLEMENTS, weightKg: 65, timelineInputs: gridInputs(20, 15, { 3: { bolusMg: 5 } }), targetNgMl: 180, fromTime: 45, toTime: 240,
+    model: PK_MODELS.CLEMENTS, weightKg: 65, timelineInputs: gridInputs(20, 15, { 3: { bolusMg: 5 } }),
+    targetNgMl: 180, fromTime: 45, toTime: 240,
   });
   // 19.9 − 5 in doubles is 14.899999999999999; the report says what was added.
   assert.deepEqual(topped.bolus, { time: 45, bolusMg: 19.9, addedMg: 14.9, needed: true });
