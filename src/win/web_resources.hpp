@@ -1,0 +1,30 @@
+// Requests to the private origin answered from the embedded-file table. The host sends the
+// decompressed bytes: WebView2 does not decode a Content-Encoding on responses it intercepts.
+#pragma once
+
+#include "embedded_files.hpp"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dosiris::win {
+
+// The path part of an address under the private origin ("/locales/fr.json"), without query or
+// fragment; nullopt for an address outside the origin.
+std::optional<std::string> request_path(std::wstring_view uri);
+
+struct WebResponse {
+  int status;
+  std::wstring reason;
+  std::wstring headers;  // "Name: value" lines separated by CRLF
+  std::vector<unsigned char> body;
+};
+
+// 200 with the file and its content type (and no content-security header), or 404 when nothing
+// answers, so that an unanswered request never goes out to the network.
+WebResponse respond(std::span<const EmbeddedFile> table, std::wstring_view uri);
+
+}  // namespace dosiris::win
