@@ -1,6 +1,8 @@
 # The two commands of the README: `make run` and `make test`. Each installs what is
 # missing, configures and builds before doing its job.
 PRESET ?= dev
+# Each preset builds into a folder of its own.
+BUILD_DIR := build/$(PRESET)
 
 .PHONY: all deps configure build run test bench package clean
 
@@ -19,17 +21,17 @@ build: configure
 	$(LOCK) cmake --build --preset $(PRESET)
 
 run: build
-	bash tools/run-app.sh
+	DOSIRIS_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) bash tools/run-app.sh
 
 test: build
 	ctest --preset $(PRESET)
 
 bench: build
-	bash bench/run.sh
+	DOSIRIS_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) bash bench/run.sh
 
 # cpack first brings the whole tree up to date (its preinstall step): it takes the build lock too.
 package: build
-	cd build && $(LOCK) cpack -G DEB
+	cd $(BUILD_DIR) && $(LOCK) cpack -G DEB
 
 clean:
 	rm -rf build

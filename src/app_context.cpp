@@ -5,39 +5,23 @@ namespace dosiris {
 namespace {
 
 constexpr AppIdentity identity{
-    .product_name = "dosiris",
-    .version = "1.0.0",
     .identifier = "com.dosiris.desktop",
 };
 
-constexpr PackageInfo package{
-    .name = "dosiris",
-    .version = {1, 0, 0},
-    .description = "Dosiris",
-};
-
+// Everything not named here (resizable, decorated, shown, not maximised) is the toolkit's default.
 constexpr WindowConfig main_window{
     .label = "main",
     .start_document = "/index.html",
     .title = "Dosiris",
     .content_width = 1280,
     .content_height = 800,
-    .resizable = true,
-    .centered = false,
-    .maximized = false,
-    .fullscreen = false,
-    .decorations = true,
-    .visible = true,
     .zoom_keys = false,
     .file_drop = false,
     .dev_tools = false,
 };
 
+// Must never change once shipped: the page's stored preferences belong to this origin.
 constexpr std::string_view origin = "dosiris://localhost";
-
-constexpr AccessGrant grants[] = {
-    {.window_label = "main", .origin = origin, .operations = {}},
-};
 
 constexpr WindowIcon icon{
     .icon_name = "com.dosiris.desktop",
@@ -49,10 +33,8 @@ constexpr WindowIcon icon{
 std::expected<AppContext, std::string> build_app_context() {
   return AppContext{
       .identity = identity,
-      .package = package,
       .window = main_window,
       .private_origin = origin,
-      .grants = grants,
       .icon = icon,
       .files = embedded_files(),
   };

@@ -1,5 +1,5 @@
-// The constant application context: identity, window configuration, package information,
-// access grants, window icon and the embedded-file table. It knows nothing of the toolkit.
+// The constant application context: identity, window configuration, window icon and the
+// embedded-file table. It knows nothing of the toolkit.
 #pragma once
 
 #include "embedded_files.hpp"
@@ -12,21 +12,9 @@
 namespace dosiris {
 
 struct AppIdentity {
-  std::string_view product_name;
-  std::string_view version;
-  std::string_view identifier;  // also names the web view's profile folder
-};
-
-struct SemanticVersion {
-  int major;
-  int minor;
-  int patch;
-};
-
-struct PackageInfo {
-  std::string_view name;
-  SemanticVersion version;
-  std::string_view description;
+  // Names the web view's profile folder and the desktop entry: changing it loses the stored
+  // settings.
+  std::string_view identifier;
 };
 
 struct WindowConfig {
@@ -35,22 +23,9 @@ struct WindowConfig {
   std::string_view title;
   int content_width;
   int content_height;
-  bool resizable;
-  bool centered;
-  bool maximized;
-  bool fullscreen;
-  bool decorations;
-  bool visible;
-  bool zoom_keys;    // page zoom by keyboard or Ctrl + wheel
-  bool file_drop;    // let a dropped file reach the page
+  bool zoom_keys;  // page zoom by keyboard or Ctrl + wheel
+  bool file_drop;  // let a dropped file reach the page
   bool dev_tools;
-};
-
-// What a page may call natively. The front end calls nothing, so no grant lists an operation.
-struct AccessGrant {
-  std::string_view window_label;
-  std::string_view origin;
-  std::span<const std::string_view> operations;
 };
 
 struct WindowIcon {
@@ -60,10 +35,8 @@ struct WindowIcon {
 
 struct AppContext {
   AppIdentity identity;
-  PackageInfo package;
   WindowConfig window;
   std::string_view private_origin;  // scheme://host, without the trailing "/"
-  std::span<const AccessGrant> grants;
   WindowIcon icon;
   std::span<const EmbeddedFile> files;
 };

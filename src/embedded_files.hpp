@@ -11,9 +11,11 @@
 
 namespace dosiris {
 
-// One file of the front end: its key ("/locales/fr.json") and its bytes as one Brotli stream.
+// One file of the front end: its key ("/locales/fr.json"), the content type it is served as and
+// its bytes as one Brotli stream.
 struct EmbeddedFile {
   std::string_view key;
+  std::string_view content_type;
   std::string_view brotli;
 };
 
@@ -28,9 +30,6 @@ struct ServedFile {
 
 // Decompresses one Brotli stream; nullopt when the stream is corrupt or truncated.
 std::optional<std::vector<unsigned char>> brotli_decode(std::string_view stream);
-
-// Content type from the bytes first (JPEG signature), then from the key's extension.
-std::string_view content_type_for(std::string_view key, std::span<const unsigned char> bytes);
 
 // Decodes %XX escapes; nullopt for a malformed escape.
 std::optional<std::string> percent_decode(std::string_view text);

@@ -11,6 +11,10 @@ namespace dosiris {
 
 namespace {
 
+// The context is a large constant structure assembled in one routine. It is built on a worker
+// with a stack of a fixed, generous size rather than on the main thread, whose stack size depends
+// on the platform (1 MiB on Windows) and on how the process was started; the main thread only
+// waits, so nothing runs concurrently.
 constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
 
 struct ContextJob {
@@ -49,22 +53,14 @@ std::expected<AppContext, std::string> build_context_on_worker() {
 
 }  // namespace
 
-int run() { return run(ShellOptions{}); }
-
-int run(const ShellOptions& options) {
+int run(const ShellRunner& run_shell) {
   auto context = build_context_on_worker();
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().c_str());
     return exit_failure_status;
   }
-  const auto ran = run_shell(*context, options);
-  if (!ran) {
-    const auto& failure = ran.error();
-    if (failure.kind == ShellFailure::Kind::setup) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", failure.description.c_str());
-    } else {
-      std::fprintf(stderr, "error while running the application: %s\n", failure.description.c_str());
-    }
+  if (const auto ran = run_shell(*context); !ran) {
+    std::fprintf(stderr, "Failed to setup app: %s\n", ran.error().description.c_str());
     return exit_failure_status;
   }
   return 0;

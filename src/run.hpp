@@ -4,12 +4,15 @@
 
 #include "shell.hpp"
 
+#include <functional>
+
 namespace dosiris {
 
 inline constexpr int exit_failure_status = 101;
 
+using ShellRunner = std::function<std::expected<void, ShellFailure>(const AppContext&)>;
+
 // Returns the process exit status: 0 after a normal run, 101 after a failure.
-int run();
-int run(const ShellOptions& options);
+int run(const ShellRunner& run_shell);
 
 }  // namespace dosiris

@@ -1,10 +1,13 @@
 // Build-time generator: turns the built front end into a C++ source holding the embedded-file
-// table, every file compressed as one Brotli stream at the best quality.
+// table, every file compressed as one Brotli stream at the best quality, with the content type
+// it is served as (decided here once, from its bytes and name, not at each request).
 //
 //   dosiris-embed-frontend <built-front-end-dir> <output.cpp> <relative path>...
 //
 // The source is written next to the output as .tmp and copied over the output only when it
 // differs, so that an unchanged front end does not recompile the host.
+
+#include "content_type.hpp"
 
 #include <brotli/encode.h>
 
@@ -57,9 +60,9 @@ void write_literal(std::ostream& out, std::string_view bytes) {
   out << '"';
 }
 
-std::string key_literal(std::string_view key) {
+std::string string_literal(std::string_view text) {
   std::string out = "\"";
-  for (const char c : key) {
+  for (const char c : text) {
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -83,7 +86,12 @@ int main(int argc, char** argv) {
   src << "// Generated from the built front end. Do not edit.\n"
          "#include \"embedded_files.hpp\"\n\n"
          "namespace dosiris {\nnamespace {\n\n";
-  std::vector<std::pair<std::string, std::size_t>> entries;
+  struct Entry {
+    std::string key;
+    std::string_view content_type;
+    std::size_t packed_size;
+  };
+  std::vector<Entry> entries;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const auto& rel = keys[i];
     const auto bytes = read_file(root / rel);
@@ -100,14 +108,16 @@ int main(int argc, char** argv) {
         << " compressed\nconstexpr char file_" << i << "[] =\n    ";
     write_literal(src, *packed);
     src << ";\n\n";
-    entries.emplace_back("/" + rel, packed->size());
+    const std::string key = "/" + rel;
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes->data());
+    entries.push_back({key, dosiris::content_type_for(key, {raw, bytes->size()}), packed->size()});
   }
   src << "constexpr EmbeddedFile table[] = {\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    src << "    {" << key_literal(entries[i].first) << ", std::string_view(file_" << i << ", "
-        << entries[i].second << ")},\n";
+    src << "    {" << string_literal(entries[i].key) << ", " << string_literal(entries[i].content_type)
+        << ", std::string_view(file_" << i << ", " << entries[i].packed_size << ")},\n";
   }
-  if (entries.empty()) src << "    {std::string_view(), std::string_view()},\n";
+  if (entries.empty()) src << "    {},\n";
   src << "};\n\n}  // namespace\n\n"
          "std::span<const EmbeddedFile> embedded_files() {\n"
          "  return std::span<const EmbeddedFile>(table).first("

@@ -3,14 +3,15 @@
 # display instead, saves a screenshot once the page has loaded, prints its path and stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-app=$PWD/build/dosiris
+build_dir=${DOSIRIS_BUILD_DIR:-$PWD/build/dev}
+app=$build_dir/dosiris
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$app"
 fi
 
 echo "run-app: no display (DISPLAY and WAYLAND_DISPLAY are unset): starting Dosiris on a virtual display (Xvfb)"
-shot_dir=$PWD/build/screenshots
+shot_dir=$build_dir/screenshots
 mkdir -p "$shot_dir"
 shot=$shot_dir/dosiris-$(date +%Y%m%d-%H%M%S).png
 

@@ -2,7 +2,7 @@
 // propagation along the timeline and the exact recursive concentration solver.
 // Pure functions over plain records: no document, no state between calls.
 
-export const APP_VERSION = '1.0.0';
+export { APP_VERSION } from './version.js';
 
 export const MODES = Object.freeze({
   ESKETAMINE: 'ESKETAMINE',

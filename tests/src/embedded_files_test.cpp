@@ -1,3 +1,4 @@
+#include "content_type.hpp"
 #include "embedded_files.hpp"
 
 #include <brotli/encode.h>
@@ -28,18 +29,31 @@ std::string compress(std::string_view bytes) {
 
 std::string text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// A small table laid out like the front end; it owns the compressed streams.
+std::span<const unsigned char> bytes_of(std::string_view s) {
+  return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+// A small table laid out like the front end, typed as the generator types it; it owns the
+// compressed streams.
 struct FixtureTable {
   struct Source {
     std::string key;
     std::string content;
   };
-  std::vector<Source> owned;  // keys and compressed streams the entries point into
+  struct Owned {
+    std::string key;
+    std::string_view content_type;
+    std::string brotli;
+  };
+  std::vector<Owned> owned;  // keys and compressed streams the entries point into
   std::vector<EmbeddedFile> entries;
 
   explicit FixtureTable(const std::vector<Source>& sources) {
-    for (const auto& source : sources) owned.push_back({source.key, compress(source.content)});
-    for (const auto& source : owned) entries.push_back({source.key, source.content});
+    for (const auto& source : sources) {
+      owned.push_back({source.key, dosiris::content_type_for(source.key, bytes_of(source.content)),
+                       compress(source.content)});
+    }
+    for (const auto& entry : owned) entries.push_back({entry.key, entry.content_type, entry.brotli});
   }
   std::span<const EmbeddedFile> span() const { return entries; }
 };
@@ -124,10 +138,13 @@ TEST(Serve, CorruptStreamCountsAsAbsentAndTheNextCandidateAnswers) {
     std::string served_key;
   };
   const std::vector<Case> cases{
-      {"garbage first candidate", {{"/page", garbage}, {"/page.html", good}}, "/page", "/page.html"},
-      {"truncated stream", {{"/data.json", truncated}, {"/index.html", good}}, "/data.json", "/index.html"},
-      {"bytes after the stream", {{"/a.js", trailing}, {"/index.html", good}}, "/a.js", "/index.html"},
-      {"corrupt folder index", {{"/docs/index.html", garbage}, {"/index.html", good}}, "/docs", "/index.html"},
+      {"garbage first candidate", {{"/page", "", garbage}, {"/page.html", "text/html", good}}, "/page", "/page.html"},
+      {"truncated stream", {{"/data.json", "application/json", truncated}, {"/index.html", "text/html", good}},
+       "/data.json", "/index.html"},
+      {"bytes after the stream", {{"/a.js", "text/javascript", trailing}, {"/index.html", "text/html", good}},
+       "/a.js", "/index.html"},
+      {"corrupt folder index", {{"/docs/index.html", "text/html", garbage}, {"/index.html", "text/html", good}},
+       "/docs", "/index.html"},
   };
   for (const auto& c : cases) {
     const auto file = serve(c.table, c.path);
@@ -139,7 +156,7 @@ TEST(Serve, CorruptStreamCountsAsAbsentAndTheNextCandidateAnswers) {
 
 TEST(Serve, NothingAnswersWhenTheDocumentItselfIsMissingOrCorrupt) {
   const std::string garbage = "\x1b\xff\x00not brotli";
-  const std::vector<EmbeddedFile> corrupt{{"/index.html", garbage}};
+  const std::vector<EmbeddedFile> corrupt{{"/index.html", "text/html", garbage}};
   EXPECT_FALSE(serve(corrupt, "/").has_value());
   EXPECT_FALSE(serve({}, "/index.html").has_value());
 }
@@ -154,9 +171,6 @@ TEST(Serve, EveryRequestDecodesAfresh) {
 }
 
 TEST(ContentType, SignatureBeforeExtension) {
-  const auto bytes = [](std::string_view s) {
-    return std::vector<unsigned char>(s.begin(), s.end());
-  };
   struct Case {
     std::string key;
     std::string content;
@@ -174,7 +188,7 @@ TEST(ContentType, SignatureBeforeExtension) {
       {"/two.bytes.jpg", "\xFF\xD8", "application/octet-stream"},  // too short for the signature
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(dosiris::content_type_for(c.key, bytes(c.content)), c.type) << c.key;
+    EXPECT_EQ(dosiris::content_type_for(c.key, bytes_of(c.content)), c.type) << c.key;
   }
 }
 
@@ -210,6 +224,15 @@ TEST(EmbeddedTable, HoldsTheDocumentItsStyleSheetsAndVendorScriptsButNoTests) {
     EXPECT_FALSE(key.ends_with(".test.js")) << key;
     EXPECT_FALSE(key.ends_with("CMakeLists.txt")) << key;
   }
+}
+
+// The type is decided when the table is generated; serving hands it on unchanged.
+TEST(Serve, AnswersWithTheTypeTheTableRecords) {
+  const auto document = compress("<p>document</p>");
+  const std::vector<EmbeddedFile> table{{"/index.html", "text/html", document},
+                                        {"/data", "application/json", document}};
+  EXPECT_EQ(serve(table, "/data")->content_type, "application/json");
+  EXPECT_EQ(serve(table, "/missing")->content_type, "text/html");
 }
 
 TEST(EmbeddedTable, ServesEachFileUnderItsOwnKeyWithItsType) {

@@ -1,5 +1,5 @@
 // Test build of the program: the shipped host plus what tests and benchmarks need. Never
-// installed. Options and environment variables below exist in this build only:
+// installed, and the only build that reads these. Options and environment variables:
 //
 //   --automation                  accept WebDriver sessions (WebKitWebDriver passes it)
 //   DOSIRIS_TEST_DOWNLOAD_DIR     save every download into this folder, without a dialog
@@ -10,6 +10,7 @@
 //   DOSIRIS_TEST_HW_ACCEL         "never" or "always": hardware-acceleration policy
 //
 // Page console lines always go to the standard streams here.
+#include "automation/automation_extension.hpp"
 #include "run.hpp"
 
 #include <cstdio>
@@ -24,35 +25,29 @@ std::optional<std::string> env(const char* name) {
   return std::string(value);
 }
 
-constexpr std::string_view minimal_page =
-    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Dosiris</title></head><body>Dosiris</body></html>\n";
+std::optional<WebKitHardwareAccelerationPolicy> acceleration(const std::optional<std::string>& choice) {
+  if (choice == "always") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+  if (choice == "never") return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+  return std::nullopt;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  dosiris::ShellOptions options;
-  options.console_to_stdio = true;
+  dosiris::automation::AutomationOptions options;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--automation") {
-      options.automation = true;
-    } else {
+    if (std::string_view(argv[i]) != "--automation") {
       std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
       return 2;
     }
+    options.webdriver = true;
   }
-  options.download_dir = env("DOSIRIS_TEST_DOWNLOAD_DIR");
+  if (const auto folder = env("DOSIRIS_TEST_DOWNLOAD_DIR")) options.download_folder = *folder;
   options.test_script = env("DOSIRIS_TEST_SCRIPT");
   options.report_timing = env("DOSIRIS_TEST_TIMING") == "1";
-  if (env("DOSIRIS_TEST_MINIMAL_PAGE") == "1") {
-    options.handler = [](std::string_view) {
-      return std::optional<dosiris::ServedFile>(dosiris::ServedFile{
-          "/index.html", "text/html", std::vector<unsigned char>(minimal_page.begin(), minimal_page.end())});
-    };
-  }
-  if (const auto accel = env("DOSIRIS_TEST_HW_ACCEL")) {
-    if (*accel == "always") options.hardware_acceleration = dosiris::HardwareAcceleration::always;
-    if (*accel == "never") options.hardware_acceleration = dosiris::HardwareAcceleration::never;
-  }
-  return dosiris::run(options);
+  options.minimal_page = env("DOSIRIS_TEST_MINIMAL_PAGE") == "1";
+  options.acceleration = acceleration(env("DOSIRIS_TEST_HW_ACCEL"));
+
+  dosiris::automation::AutomationExtension extension(std::move(options));
+  return dosiris::run([&](const dosiris::AppContext& context) { return dosiris::gtk::run_shell(context, &extension); });
 }

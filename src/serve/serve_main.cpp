@@ -1,20 +1,37 @@
 // Test-only loopback server: answers GET requests on 127.0.0.1 from the embedded-file table,
 // through the same serve() as the app, so the front end can be tested in other browsers.
-// Prints "http://127.0.0.1:PORT/" as its first line and runs until it is stopped.
+// Prints "http://127.0.0.1:PORT/" as its first line and runs until SIGINT or SIGTERM.
 #include "embedded_files.hpp"
 
 #include <httplib.h>
+#include <pthread.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string_view>
+#include <thread>
 
 namespace {
-httplib::Server* running_server = nullptr;
 
-void stop(int) {
-  if (running_server != nullptr) running_server->stop();
+sigset_t stop_signal_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  return set;
 }
+
+// Stopping the server is not async-signal-safe, so no signal handler does it: the stop signals
+// are blocked in every thread and taken by this one with sigwait.
+void stop_on_signal(httplib::Server& server, sigset_t signals) {
+  int received = 0;
+  sigwait(&signals, &received);
+  // A signal that arrives before the server listens would otherwise be lost.
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  server.stop();
+}
+
 }  // namespace
 
 int main() {
@@ -37,9 +54,11 @@ int main() {
     std::fprintf(stderr, "cannot listen on 127.0.0.1\n");
     return 1;
   }
-  running_server = &server;
-  std::signal(SIGTERM, stop);
-  std::signal(SIGINT, stop);
+  // Before any other thread exists, so that every thread inherits the blocked set.
+  const sigset_t signals = stop_signal_set();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread stopper(stop_on_signal, std::ref(server), signals);
+  stopper.detach();  // ends with the process; it only ever stops the server
   std::printf("http://127.0.0.1:%d/\n", port);
   std::fflush(stdout);
   return server.listen_after_bind() ? 0 : 1;

@@ -1,0 +1,47 @@
+// The test build's hooks into the GTK shell: WebDriver sessions, a script run after the first
+// load, load and paint times, a download folder, a one-line page and the acceleration policy.
+#pragma once
+
+#include "gtk/gobject_handle.hpp"
+#include "gtk/shell_gtk.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dosiris::automation {
+
+struct AutomationOptions {
+  bool webdriver = false;                          // accept WebDriver sessions
+  std::optional<std::filesystem::path> download_folder;
+  std::optional<std::string> test_script;          // async function body
+  bool report_timing = false;
+  bool minimal_page = false;
+  std::optional<WebKitHardwareAccelerationPolicy> acceleration;
+};
+
+class AutomationExtension final : public gtk::ShellExtension {
+ public:
+  explicit AutomationExtension(AutomationOptions options) : options_(std::move(options)) {}
+
+  void configure(WebKitWebContext* context, WebKitSettings* settings, gtk::ShellControl& control) override;
+  bool opens_app_window_at_start() const override { return !options_.webdriver; }
+  void view_created(WebKitWebView* view, gtk::WindowKind kind) override;
+  std::optional<ServedFile> serve(std::string_view path) override;
+  std::optional<std::filesystem::path> download_folder() const override { return options_.download_folder; }
+  bool allows_blank_page() const override { return options_.webdriver; }
+  void shell_stopping() override;
+
+  gtk::ShellControl* control() const { return control_; }
+  void on_load_finished(WebKitWebView* view);
+  void on_first_paint();
+
+ private:
+  AutomationOptions options_;
+  gtk::ShellControl* control_ = nullptr;
+  bool test_script_started_ = false;
+  bool paint_reported_ = false;
+  std::vector<gtk::SignalConnection> connections_;
+};
+
+}  // namespace dosiris::automation

@@ -1,0 +1,108 @@
+// Downloads (the report's fallback hands its file to the web view as one): a native save dialog
+// in the Downloads folder, and a visible message when a file cannot be written.
+#include "gtk/host.hpp"
+
+#include <cstdio>
+#include <string>
+
+namespace dosiris::gtk {
+
+namespace {
+
+// A page-chosen name must stay a plain file name inside the chosen folder.
+std::string safe_file_name(const char* suggested) {
+  std::string name = suggested != nullptr ? suggested : "";
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  if (name.empty() || name == "." || name == "..") name = "download";
+  return name;
+}
+
+GtkWindow* window_of(WebKitDownload* download) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  return view != nullptr ? GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view))) : nullptr;
+}
+
+// Owns the dialog and the download reference handed over when the dialog opened.
+void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  const auto chooser = adopt(dialog);
+  const auto download = adopt(static_cast<WebKitDownload*>(data));
+  const auto file = response == GTK_RESPONSE_ACCEPT
+                        ? adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser.get())))
+                        : Ref<GFile>();
+  const GCharPtr path(file ? g_file_get_path(file.get()) : nullptr);
+  if (!path) {
+    webkit_download_cancel(download.get());
+    return;
+  }
+  // The dialog has already asked before replacing an existing file.
+  webkit_download_set_allow_overwrite(download.get(), TRUE);
+  webkit_download_set_destination(download.get(), path.get());
+}
+
+gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer data) {
+  const auto* host = static_cast<const Host*>(data);
+  const std::string name = safe_file_name(suggested);
+  if (host->extension != nullptr) {
+    if (const auto folder = host->extension->download_folder()) {
+      webkit_download_set_allow_overwrite(download, TRUE);
+      webkit_download_set_destination(download, (*folder / name).c_str());
+      return TRUE;
+    }
+  }
+  const std::string title(host->context.window.title);
+  auto chooser = adopt(gtk_file_chooser_native_new(title.c_str(), window_of(download),
+                                                   GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
+  const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  const auto folder = adopt(g_file_new_for_path(downloads != nullptr ? downloads : g_get_home_dir()));
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser.get()), folder.get(), nullptr);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser.get()), name.c_str());
+  const auto filter = adopt(gtk_file_filter_new());
+  // French in every language, like the report's own picker filter in the page.
+  gtk_file_filter_set_name(filter.get(), "Fichier CSV");
+  gtk_file_filter_add_pattern(filter.get(), "*.csv");
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser.get()), filter.get());
+  g_signal_connect(chooser.get(), "response", G_CALLBACK(on_save_response),
+                   Ref<WebKitDownload>::retain(download).release());
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
+  chooser.release();  // the response handler drops the dialog and the download
+  return TRUE;
+}
+
+// The host has no catalogue; it follows the system language the way the page does at first start.
+const char* not_saved_message() {
+  const std::string_view language = g_get_language_names()[0];
+  if (language.starts_with("fr")) return "Le fichier n’a pas été enregistré.";
+  if (language.starts_with("zh")) return "文件未保存。";
+  return "The file was not saved.";
+}
+
+// WebKit would otherwise let a failed write pass unnoticed: the user believes the report saved.
+void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+  if (error == nullptr || g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) {
+    return;
+  }
+  std::fprintf(stderr, "download failed: %s\n", error->message);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      window_of(download), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", not_saved_message());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", error->message);
+  gtk_window_set_title(GTK_WINDOW(dialog), "Dosiris");
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_window_destroy), nullptr);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+  static_cast<Host*>(data)->connect(download, "decide-destination", on_decide_destination);
+  g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+}
+
+}  // namespace
+
+void watch_downloads(Host& host, WebKitNetworkSession* session) {
+  if (session == nullptr || g_object_get_data(G_OBJECT(session), "dosiris-downloads") != nullptr) return;
+  g_object_set_data(G_OBJECT(session), "dosiris-downloads", GINT_TO_POINTER(1));
+  host.connect(session, "download-started", on_download_started);
+}
+
+}  // namespace dosiris::gtk

@@ -1,0 +1,50 @@
+// What the GTK shell holds while it runs. Every handler that points at it is connected through
+// connect(), so it is disconnected before the state goes.
+#pragma once
+
+#include "app_context.hpp"
+#include "gtk/gobject_handle.hpp"
+#include "gtk/shell_gtk.hpp"
+
+#include <string>
+#include <vector>
+
+namespace dosiris::gtk {
+
+struct Host final : ShellControl {
+  Host(const AppContext& app_context, ShellExtension* shell_extension)
+      : context(app_context), extension(shell_extension) {}
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  ~Host() = default;
+
+  WebKitWebView* open_window(WindowKind kind) override;
+
+  template <typename Callback>
+  void connect(gpointer instance, const char* signal, Callback callback,
+               GConnectFlags flags = static_cast<GConnectFlags>(0)) {
+    connections.emplace_back(instance, signal, G_CALLBACK(callback), this, flags);
+  }
+
+  std::string start_uri() const {
+    return std::string(context.private_origin) + std::string(context.window.start_document);
+  }
+
+  const AppContext& context;
+  ShellExtension* extension;  // null in the shipped program
+  Ref<GMainLoop> loop = adopt(g_main_loop_new(nullptr, FALSE));
+  Ref<WebKitWebContext> web_context;
+  Ref<WebKitNetworkSession> profile_session;     // persistent, in the profile folder
+  Ref<WebKitNetworkSession> automation_session;  // ephemeral, created with the first such window
+  Ref<WebKitSettings> settings;
+  std::vector<GtkWindow*> windows;  // owned by GTK's list of toplevels
+  std::vector<SignalConnection> connections;  // last: disconnected first
+};
+
+// Each concern registers its own handlers.
+void serve_private_scheme(Host& host);                           // private_scheme.cpp
+void apply_navigation_policy(Host& host, WebKitWebView* view);   // navigation_policy.cpp
+void watch_downloads(Host& host, WebKitNetworkSession* session); // downloads.cpp
+void close_all_windows(Host& host);                              // window.cpp
+
+}  // namespace dosiris::gtk

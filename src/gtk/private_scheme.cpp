@@ -1,0 +1,57 @@
+// The private origin: every request the web view makes to dosiris://localhost/ is answered by
+// serve() from the embedded table. WebKitGTK will not let an application handle "http", so the
+// origin is this custom scheme, which it treats as a secure context.
+#include "gtk/host.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dosiris::gtk {
+
+namespace {
+
+constexpr const char* scheme = "dosiris";
+
+Ref<GBytes> bytes_taking(std::vector<unsigned char>&& body) {
+  // GBytes takes the vector over (no copy) and frees it when the stream is done with it.
+  auto owned = std::make_unique<std::vector<unsigned char>>(std::move(body));
+  const auto* data = owned->data();
+  const auto size = owned->size();
+  return adopt(g_bytes_new_with_free_func(
+      data, size, [](gpointer p) { delete static_cast<std::vector<unsigned char>*>(p); },
+      owned.release()));
+}
+
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const std::string_view path = raw_path != nullptr ? raw_path : "";
+  std::optional<ServedFile> file;
+  if (host->extension != nullptr) file = host->extension->serve(path);
+  if (!file) file = serve(host->context.files, path);
+  if (!file) {
+    const GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", raw_path));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  const auto size = static_cast<gint64>(file->body.size());
+  const auto bytes = bytes_taking(std::move(file->body));
+  const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const auto response = adopt(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response.get(), file->content_type.c_str());
+  // fetch() reads the type from the headers, not from the response's content type.
+  auto headers = adopt(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+  soup_message_headers_append(headers.get(), "Content-Type", file->content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());  // takes them
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void serve_private_scheme(Host& host) {
+  webkit_web_context_register_uri_scheme(host.web_context.get(), scheme, on_request, &host, nullptr);
+}
+
+}  // namespace dosiris::gtk

@@ -1,0 +1,112 @@
+// The GTK 4 + WebKitGTK 6.0 shell: toolkit start, the web view's profile and settings, the event
+// loop and the stop signals.
+#include "gtk/shell_gtk.hpp"
+
+#include "gtk/host.hpp"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <string>
+
+namespace dosiris {
+
+std::expected<void, ShellFailure> run_shell(const AppContext& context) { return gtk::run_shell(context, nullptr); }
+
+namespace gtk {
+
+namespace {
+
+std::filesystem::path executable_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+std::string display_failure() {
+  const char* display = g_getenv("DISPLAY");
+  const char* wayland = g_getenv("WAYLAND_DISPLAY");
+  return std::string("cannot open a display (DISPLAY=") + (display != nullptr ? display : "unset") +
+         ", WAYLAND_DISPLAY=" + (wayland != nullptr ? wayland : "unset") + ")";
+}
+
+// SIGINT / SIGTERM close the windows the normal way, so the process ends as after a close.
+gboolean on_stop_signal(gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  close_all_windows(*host);
+  if (g_main_loop_is_running(host->loop.get())) g_main_loop_quit(host->loop.get());
+  return G_SOURCE_CONTINUE;
+}
+
+class StopSignals {
+ public:
+  explicit StopSignals(Host& host)
+      : sigint_(g_unix_signal_add(SIGINT, on_stop_signal, &host)),
+        sigterm_(g_unix_signal_add(SIGTERM, on_stop_signal, &host)) {}
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  ~StopSignals() {
+    g_source_remove(sigint_);
+    g_source_remove(sigterm_);
+  }
+
+ private:
+  guint sigint_;
+  guint sigterm_;
+};
+
+Ref<WebKitSettings> shipped_settings(const AppContext& context) {
+  auto settings = adopt(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), context.window.dev_tools);
+  // Chosen by measurement on machines without a GPU: see the host benchmark.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  return settings;
+}
+
+}  // namespace
+
+std::expected<void, ShellFailure> run_shell(const AppContext& context, ShellExtension* extension) {
+  const std::string identifier(context.identity.identifier);
+  // WM_CLASS and the desktop entry share the identifier.
+  g_set_prgname(identifier.c_str());
+  g_set_application_name(std::string(context.window.title).c_str());
+  if (!gtk_init_check()) return std::unexpected(ShellFailure{display_failure()});
+
+  Host host(context, extension);
+
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    // Installed, the icon comes from the hicolor theme; in the build tree, from beside the binary.
+    const auto fallback = executable_dir() / std::string(context.icon.fallback_dir_from_exe);
+    gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(display), fallback.c_str());
+  }
+
+  const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+  const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+  host.profile_session = adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
+  if (!host.profile_session) return std::unexpected(ShellFailure{"cannot create the web view profile"});
+  watch_downloads(host, host.profile_session.get());
+
+  host.web_context = adopt(webkit_web_context_new());
+  serve_private_scheme(host);
+  host.settings = shipped_settings(context);
+  if (extension != nullptr) extension->configure(host.web_context.get(), host.settings.get(), host);
+
+  {
+    // Before any window exists: a stop request that arrives while the first window is being
+    // mapped must still take the clean path.
+    const StopSignals stop_signals(host);
+    if (extension == nullptr || extension->opens_app_window_at_start()) host.open_window(WindowKind::app);
+    g_main_loop_run(host.loop.get());
+  }
+
+  if (extension != nullptr) extension->shell_stopping();
+  // Close whatever is left so the web processes are told to end before the process exits.
+  close_all_windows(host);
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  return {};
+}
+
+}  // namespace gtk
+
+}  // namespace dosiris
