@@ -2,19 +2,20 @@
 // whole process tree's proportional memory (host + WebKit processes), for the real front end
 // and for the same host serving a one-line page; medians over 10 runs after 3 warm-ups. Also
 // the real front end under the other hardware-acceleration policy (the basis of the shipped
-// choice) and the stripped size of build/dosiris. Measures only; never fails on a figure.
+// choice) and the stripped size of <build>/dosiris. Measures only; never fails on a figure.
 // Uses the test build's timing hooks (DOSIRIS_TEST_TIMING, DOSIRIS_TEST_MINIMAL_PAGE,
 // DOSIRIS_TEST_HW_ACCEL); starts its own virtual display when there is none.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { AUTOMATION_BINARY, SHIPPED_BINARY } from '../tests/support/appScript.js';
+import { startProcess } from '../tests/support/childProcess.js';
+import { descendants } from '../tests/support/processTree.js';
+import { scratchProfile } from '../tests/support/profile.js';
+import { becomesTrue, waitUntil } from '../tests/support/wait.js';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const buildDir = process.env.DOSIRIS_BUILD_DIR ?? path.join(root, 'build');
-const app = path.join(buildDir, 'dosiris-automation');
-const shipped = path.join(buildDir, 'dosiris');
 const WARMUPS = 3;
 const RUNS = 10;
 const SHIPPED_POLICY = 'never';
@@ -26,26 +27,6 @@ if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY && !process.env.DOSIRIS
     env: { ...process.env, DOSIRIS_BENCH_INNER: '1' },
   });
   process.exit(result.status ?? 1);
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function processTree(pid) {
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  const tree = [pid];
-  for (let i = 0; i < tree.length; i++) {
-    for (const [child, parent] of parents) if (parent === tree[i]) tree.push(child);
-  }
-  return tree;
 }
 
 function pssKiB(pids) {
@@ -65,27 +46,28 @@ async function oneRun({ minimal, policy }, profileEnv) {
   const env = { ...process.env, ...profileEnv, DOSIRIS_TEST_TIMING: '1', DOSIRIS_TEST_HW_ACCEL: policy };
   if (minimal) env.DOSIRIS_TEST_MINIMAL_PAGE = '1';
   const start = process.hrtime.bigint(); // CLOCK_MONOTONIC, the clock the host prints
-  const child = spawn(app, [], { env, stdio: ['ignore', 'pipe', 'ignore'] });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
+  const app = startProcess(AUTOMATION_BINARY, [], { env });
   const marks = {};
-  let pending = '';
-  child.stdout.setEncoding('utf8');
-  child.stdout.on('data', (chunk) => {
-    pending += chunk;
-    const lines = pending.split('\n');
-    pending = lines.pop();
-    for (const line of lines) {
-      const m = line.match(/^dosiris-timing (load|paint) (\d+)$/);
-      if (m) marks[m[1]] = Number(BigInt(m[2]) - start) / 1e6;
-    }
-  });
-  const deadline = Date.now() + 60000;
-  while (!(marks.load && marks.paint) && Date.now() < deadline && child.exitCode === null) await sleep(10);
-  await sleep(1000); // let the processes settle before measuring memory
-  const pss = pssKiB(processTree(child.pid));
-  child.kill('SIGTERM');
-  await Promise.race([exited, sleep(5000)]);
-  if (child.exitCode === null) child.kill('SIGKILL');
+  const readMark = (line) => {
+    const m = line.match(/^dosiris-timing (load|paint) (\d+)$/);
+    if (m) marks[m[1]] = Number(BigInt(m[2]) - start) / 1e6;
+  };
+  app.onLine(readMark);
+  try {
+    await waitUntil(() => (marks.load && marks.paint) || app.exited, { timeoutMs: 60000, intervalMs: 5, message: 'the load and paint marks' });
+  } catch {
+    // counted as a run without a mark
+  }
+  // Memory is read once the process tree has stopped growing: the same total twice in a row.
+  const tree = () => [app.pid, ...descendants(app.pid)];
+  let pss = pssKiB(tree());
+  await becomesTrue(() => {
+    const now = pssKiB(tree());
+    const steady = Math.abs(now - pss) <= pss * 0.01;
+    pss = now;
+    return steady;
+  }, { timeoutMs: 5000, intervalMs: 250 });
+  await app.stop();
   return { load: marks.load, paint: marks.paint, pssMiB: pss / 1024 };
 }
 
@@ -97,9 +79,8 @@ const median = (values) => {
 };
 
 async function measure(variant) {
-  const dir = mkdtempSync(path.join(tmpdir(), 'dosiris-bench-'));
-  for (const sub of ['data', 'cache', 'config']) mkdirSync(path.join(dir, sub));
-  const profileEnv = { XDG_DATA_HOME: path.join(dir, 'data'), XDG_CACHE_HOME: path.join(dir, 'cache'), XDG_CONFIG_HOME: path.join(dir, 'config') };
+  const profile = scratchProfile('dosiris-bench-');
+  const { HOME, ...profileEnv } = profile.env; // the user's home stays, only the XDG folders move
   try {
     for (let i = 0; i < WARMUPS; i++) await oneRun(variant, profileEnv);
     const runs = [];
@@ -111,7 +92,7 @@ async function measure(variant) {
       missed: runs.filter((r) => !r.load || !r.paint).length,
     };
   } finally {
-    rmSync(dir, { recursive: true, force: true });
+    profile.remove();
   }
 }
 
@@ -144,4 +125,4 @@ for (const [real, minimal, policy] of [[0, 1, SHIPPED_POLICY], [2, 3, OTHER_POLI
   console.log(`  real / one-line (${policy}): load x${ratio(results[real].load, results[minimal].load)}  paint x${ratio(results[real].paint, results[minimal].paint)}  PSS x${ratio(results[real].pssMiB, results[minimal].pssMiB)}`);
 }
 console.log(`  acceleration ${OTHER_POLICY} / ${SHIPPED_POLICY} (real front end): load x${ratio(results[2].load, results[0].load)}  paint x${ratio(results[2].paint, results[0].paint)}  PSS x${ratio(results[2].pssMiB, results[0].pssMiB)}`);
-console.log(`  stripped size of build/dosiris: ${(strippedSize(shipped) / 1024).toFixed(0)} KiB (unstripped ${(statSync(shipped).size / 1024).toFixed(0)} KiB)`);
+console.log(`  stripped size of ${path.relative(process.cwd(), SHIPPED_BINARY) || SHIPPED_BINARY}: ${(strippedSize(SHIPPED_BINARY) / 1024).toFixed(0)} KiB (unstripped ${(statSync(SHIPPED_BINARY).size / 1024).toFixed(0)} KiB)`);

@@ -10,8 +10,8 @@
 // typing, so the chart's update animation of one keystroke is still running at the next.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { buildFile } from '../tests/support/buildDir.js';
 
 const SELF = fileURLToPath(import.meta.url);
 const KEYSTROKES = Number.parseInt(process.env.DOSIRIS_BENCH_KEYSTROKES ?? '', 10) || 120;
@@ -28,8 +28,6 @@ if (!process.env.DISPLAY && !process.env.DOSIRIS_BENCH_UNDER_XVFB) {
 }
 
 process.env.SE_OFFLINE = 'true';
-const repo = path.resolve(path.dirname(SELF), '..');
-const buildDir = process.env.DOSIRIS_BUILD_DIR ?? path.join(repo, 'build');
 
 // Runs in the page: prepares the largest grid, then times keystrokes in one field.
 async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
@@ -70,7 +68,8 @@ async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
   field.focus();
   field.value = '';
 
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  // The pause between two keystrokes is the typing speed being measured, not a wait.
+  const typingGap = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const afterNextPaint = () =>
     new Promise((resolve) => {
       requestAnimationFrame(() => {
@@ -88,7 +87,7 @@ async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
     const backspace = n % 2 === 1;
     const key = backspace ? 'Backspace' : String(2 + (n % 8));
     const next = backspace ? text.slice(0, -1) || '1' : text + key;
-    await sleep(gapMs);
+    await typingGap(gapMs);
     const t0 = performance.now();
     field.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
     field.value = next;
@@ -118,13 +117,13 @@ function summary(values) {
 
 async function benchEngine(engine) {
   process.env.DOSIRIS_ENGINE = engine;
-  process.env.DOSIRIS_BUILD_DIR = buildDir;
   // The launcher reads the engine when it is first imported: one fresh import per engine.
   const { Session } = await import(`../tests/e2e/support/engines.js?engine=${engine}`);
+  const { AppPage } = await import('../tests/e2e/support/page.js');
   const session = await Session.start();
   try {
     const driver = session.driver;
-    await driver.wait(async () => driver.executeScript("return typeof Chart !== 'undefined' && Boolean(Chart.getChart('pkChart')) && document.querySelectorAll('#dataTableBody tr').length > 0"), 20000);
+    await new AppPage(session).waitReady(20000);
     const run = async (target) => {
       const result = await driver.executeAsyncScript(
         `const done = arguments[arguments.length - 1];
@@ -158,8 +157,8 @@ async function benchEngine(engine) {
 // DOSIRIS_BENCH_ENGINES=chromium (or webkit) measures one engine only.
 const wanted = (process.env.DOSIRIS_BENCH_ENGINES ?? 'chromium,webkit').split(',');
 const engines = [];
-if (wanted.includes('chromium') && existsSync(path.join(buildDir, 'dosiris-serve'))) engines.push('chromium');
-if (wanted.includes('webkit') && existsSync(path.join(buildDir, 'dosiris-automation'))) engines.push('webkit');
+if (wanted.includes('chromium') && existsSync(buildFile('dosiris-serve'))) engines.push('chromium');
+if (wanted.includes('webkit') && existsSync(buildFile('dosiris-automation'))) engines.push('webkit');
 if (engines.length === 0) console.log('keystroke bench: no build found, nothing measured');
 console.log(`keystroke bench: ${KEYSTROKES} keystrokes per field, ${GAP_MS} ms apart, goal: median within one 60 Hz frame (16.7 ms)`);
 for (const engine of engines) {

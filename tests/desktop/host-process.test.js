@@ -2,27 +2,28 @@
 // navigation refusal. Runs under Xvfb (xvfb-run -a); the no-display case removes the display.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { rmSync } from 'node:fs';
+import { SHIPPED_BINARY, consoleLines, scriptResult, startApp } from '../support/appScript.js';
+import { descendants, isAlive } from '../support/processTree.js';
+import { scratchProfile } from '../support/profile.js';
+import { becomesTrue } from '../support/wait.js';
 import {
-  AUTOMATION, SHIPPED, closeWindowLikeWindowManager, descendants, findWindow, isAlive,
-  scratchProfile, sleep, startHost, windowGeometry, windowProperty,
-} from './support/hostProcess.js';
+  closeWindowLikeWindowManager, findWindow, windowGeometry, windowProperty, xdotool,
+} from './support/windows.js';
 
 const profiles = [];
 function profile() {
-  const p = scratchProfile();
-  profiles.push(p.dir);
+  const p = scratchProfile('dosiris-desktop-');
+  profiles.push(p);
   return p;
 }
-test.after(() => { for (const dir of profiles) rmSync(dir, { recursive: true, force: true }); });
+test.after(() => { for (const p of profiles) p.remove(); });
 
 // Page console lines come out as "url:line:col: CONSOLE <source> <level> <message>".
 const consoleError = /CONSOLE \S+ ERROR/;
 
 test('without any display the app reports a setup failure and ends with status 101', async () => {
   const { env } = profile();
-  const host = startHost(SHIPPED, { env: { ...env, DISPLAY: '', WAYLAND_DISPLAY: '' } });
+  const host = startApp({ binary: SHIPPED_BINARY, env: { ...env, DISPLAY: '', WAYLAND_DISPLAY: '' } });
   const { code } = await host.exit;
   assert.equal(code, 101);
   assert.match(host.stderr.join('\n'), /^Failed to setup app: \S/);
@@ -30,31 +31,28 @@ test('without any display the app reports a setup failure and ends with status 1
 
 test('the shipped app opens "Dosiris" at 1280 x 800 with the desktop identity, and a window-manager close ends it with status 0 and no WebKit process left', async () => {
   const { env } = profile();
-  const host = startHost(SHIPPED, { env });
+  const host = startApp({ binary: SHIPPED_BINARY, env });
   try {
-    const id = await findWindow(host.child.pid);
+    const id = await findWindow(host.pid);
     assert.deepEqual(await windowGeometry(id), { width: 1280, height: 800 });
     assert.match(await windowProperty(id, 'WM_CLASS'), /= "com\.dosiris\.desktop", "com\.dosiris\.desktop"$/);
     assert.match(await windowProperty(id, '_NET_WM_ICON'), /Icon \(\d+ x \d+\)/);
 
     // Let WebKit start its processes, then note them.
     let children = [];
-    for (let i = 0; i < 100 && children.length < 2; i++) {
-      await sleep(100);
-      children = descendants(host.child.pid);
-    }
+    await becomesTrue(() => (children = descendants(host.pid)).length >= 2, { timeoutMs: 10000, intervalMs: 100 });
     assert.ok(children.length > 0, 'the web view runs in child processes');
 
     // Timed from the moment the message is on the display (the helper's own start-up, slow on
     // a loaded machine, is not the app's).
     await closeWindowLikeWindowManager(id);
     const asked = Date.now();
-    const ended = await Promise.race([host.exit, sleep(2000).then(() => null)]);
-    assert.ok(ended, 'the process ended within 2 s of the close');
+    assert.ok(await becomesTrue(() => host.exited, { timeoutMs: 2000 }), 'the process ended within 2 s of the close');
+    const ended = await host.exit;
     assert.equal(ended.code, 0);
     assert.ok(host.exitedAt - asked <= 2000);
     // They end when their connection to the app closes; give a loaded machine a moment.
-    for (let i = 0; i < 50 && children.some(isAlive); i++) await sleep(100);
+    await becomesTrue(() => !children.some(isAlive), { timeoutMs: 5000, intervalMs: 100 });
     assert.deepEqual(children.filter(isAlive), [], 'no WebKit process outlives the app');
   } finally {
     host.kill('SIGKILL');
@@ -63,9 +61,9 @@ test('the shipped app opens "Dosiris" at 1280 x 800 with the desktop identity, a
 
 test('SIGTERM closes the window cleanly: status 0', async () => {
   const { env } = profile();
-  const host = startHost(SHIPPED, { env });
+  const host = startApp({ binary: SHIPPED_BINARY, env });
   try {
-    await findWindow(host.child.pid);
+    await findWindow(host.pid);
     host.kill('SIGTERM');
     const { code, signal } = await host.exit;
     assert.equal(signal, null);
@@ -78,22 +76,19 @@ test('SIGTERM closes the window cleanly: status 0', async () => {
 test('the front end loads from the private origin with no console error', async () => {
   const { env } = profile();
   const script = `
-    for (let i = 0; i < 200 && document.readyState !== 'complete'; i++) {
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    await new Promise((resolve) => setTimeout(resolve, 1500)); // let start-up finish
+    await until(() => document.readyState === 'complete', 'the load event');
+    await untilAppReady();
     return { href: location.href, ready: document.readyState, title: document.title,
              secure: isSecureContext, styled: document.styleSheets.length };`;
-  const host = startHost(AUTOMATION, { env: { ...env, DOSIRIS_TEST_SCRIPT: script } });
+  const host = startApp({ env, script });
   try {
-    const page = await host.scriptResult(30000);
+    const page = await scriptResult(host);
     assert.equal(page.href, 'dosiris://localhost/index.html');
     assert.equal(page.ready, 'complete');
     assert.equal(page.secure, true);
     assert.ok(page.title.startsWith('Dosiris'), page.title);
     assert.ok(page.styled >= 2, 'both style sheets applied');
-    const errors = [...host.stdout, ...host.stderr].filter((l) => consoleError.test(l));
-    assert.deepEqual(errors, []);
+    assert.deepEqual(consoleLines(host, consoleError), []);
   } finally {
     host.kill();
     await host.exit;
@@ -104,9 +99,9 @@ test('a value stored by the page is found again at the next start with the same 
   const { env } = profile();
   const other = profile();
   const runScript = async (environment, script) => {
-    const host = startHost(AUTOMATION, { env: { ...environment, DOSIRIS_TEST_SCRIPT: script } });
+    const host = startApp({ env: environment, script });
     try {
-      return await host.scriptResult(30000);
+      return await scriptResult(host);
     } finally {
       host.kill();
       const { code } = await host.exit;
@@ -124,20 +119,43 @@ test('navigations away from the app are refused and the app stays', async () => 
     'data:text/html,<p>replaced</p>'];
   const script = `
     const seen = [];
+    // The host decides navigation requests in the order the page makes them: once a frame of
+    // the app requested after the navigation has loaded, the navigation has been decided. One
+    // the host lets through (data:, which WebKit itself then refuses) first asks the page to
+    // unload and cancels that frame: a new one is requested then.
+    const decided = () => new Promise((resolve) => {
+      let done = false;
+      let frame = null;
+      const probe = () => requestAnimationFrame(() => requestAnimationFrame(() => {
+        if (done) return;
+        frame?.remove();
+        frame = document.createElement('iframe');
+        frame.onload = () => {
+          done = true;
+          frame.remove();
+          removeEventListener('beforeunload', probe);
+          resolve();
+        };
+        frame.src = 'css/input.css?' + Math.random();
+        document.body.append(frame);
+      }));
+      addEventListener('beforeunload', probe);
+      probe();
+    });
     for (const target of ${JSON.stringify(targets)}) {
       location.href = target;
-      await new Promise((resolve) => setTimeout(resolve, 700));
+      await decided();
       seen.push(location.href);
     }
     window.open('file:///etc/hostname');
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await decided();
     return seen;`;
-  const host = startHost(AUTOMATION, { env: { ...env, DOSIRIS_TEST_SCRIPT: script } });
+  const host = startApp({ env, script });
   try {
-    const seen = await host.scriptResult(30000);
+    const seen = await scriptResult(host);
     assert.deepEqual(seen, targets.map(() => 'dosiris://localhost/index.html'));
     // window.open made no second window.
-    await findWindow(host.child.pid);
+    await findWindow(host.pid);
   } finally {
     host.kill();
     await host.exit;
@@ -150,21 +168,19 @@ test('Ctrl + wheel never reaches the page (no zoom), a plain wheel does', async 
     const seen = { plain: 0, ctrl: 0 };
     addEventListener('wheel', (event) => { seen[event.ctrlKey ? 'ctrl' : 'plain'] += 1; }, { capture: true });
     console.log('wheel-listener-ready');
-    await new Promise((resolve) => setTimeout(resolve, 6000));
+    // The plain wheel clicks are sent after the Ctrl ones: once they are here, so is all the rest.
+    await until(() => seen.plain > 0, 'the plain wheel clicks');
     return { ...seen, zoom: devicePixelRatio };`;
-  const host = startHost(AUTOMATION, { env: { ...env, DOSIRIS_TEST_SCRIPT: script } });
+  const host = startApp({ env, script });
   try {
-    const id = await findWindow(host.child.pid);
+    const id = await findWindow(host.pid);
     await host.waitForLine(/CONSOLE .*wheel-listener-ready/, 30000);
-    const xdotool = (...args) => new Promise((resolve, reject) => {
-      execFile('xdotool', args, (error) => (error ? reject(error) : resolve()));
-    });
     await xdotool('mousemove', '--window', id, '640', '400');
     await xdotool('keydown', 'ctrl');
     await xdotool('click', '--repeat', '3', '4');
     await xdotool('keyup', 'ctrl');
     await xdotool('click', '--repeat', '2', '5');
-    const seen = await host.scriptResult(30000);
+    const seen = await scriptResult(host);
     assert.equal(seen.ctrl, 0);
     assert.ok(seen.plain > 0, 'plain wheel events still scroll the page');
     assert.equal(seen.zoom, 1);

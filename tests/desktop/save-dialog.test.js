@@ -3,55 +3,20 @@
 // and writes nothing when cancelled. Driven with xdotool under Xvfb.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { promisify } from 'node:util';
-import { AUTOMATION, findWindow, scratchProfile, sleep, startHost } from './support/hostProcess.js';
-
-const run = promisify(execFile);
-const xdotool = (...args) => run('xdotool', args);
-
-async function visibleWindows(pid) {
-  try {
-    const { stdout } = await xdotool('search', '--onlyvisible', '--pid', String(pid), '--name', '');
-    const ids = stdout.trim().split('\n').filter(Boolean);
-    const windows = [];
-    for (const id of ids) {
-      const { stdout: info } = await run('xwininfo', ['-id', id]);
-      const name = (info.match(/xwininfo: Window id: \S+ (?:"(.*)"|\(has no name\))/) ?? [])[1] ?? '';
-      const height = Number(info.match(/Height:\s+(\d+)/)[1]);
-      const width = Number(info.match(/Width:\s+(\d+)/)[1]);
-      if (height > 1) windows.push({ id, name, width, height });
-    }
-    return windows;
-  } catch {
-    return [];
-  }
-}
-
-async function waitForWindow(pid, predicate, what) {
-  for (let i = 0; i < 200; i++) {
-    const found = (await visibleWindows(pid)).find(predicate);
-    if (found) return found;
-    await sleep(100);
-  }
-  throw new Error(`no ${what} appeared`);
-}
-
-async function waitForGone(pid, id) {
-  for (let i = 0; i < 100; i++) {
-    if (!(await visibleWindows(pid)).some((w) => w.id === id)) return;
-    await sleep(100);
-  }
-  throw new Error(`window ${id} stayed`);
-}
+import { scriptResult, startApp } from '../support/appScript.js';
+import { scratchProfile } from '../support/profile.js';
+import { becomesTrue } from '../support/wait.js';
+import { findWindow, visibleWindows, waitForGone, waitForWindow, xdotool } from './support/windows.js';
 
 const listing = (dir) => readdirSync(dir, { recursive: true }).sort();
 
 // Starts the app, has the page download `content` as `name`, and hands the dialog to `act`.
-async function downloadThroughDialog({ name, content, existing, act }) {
-  const { dir, env } = scratchProfile();
+// `done(files)` says when the outcome is there (the file written); an outcome that writes
+// nothing is there once the dialog has gone.
+async function downloadThroughDialog({ name, content, existing, act, done = () => true }) {
+  const { dir, env, remove } = scratchProfile('dosiris-desktop-');
   const home = path.join(dir, 'home'); // only what the dialog writes lands here
   mkdirSync(home);
   env.HOME = home;
@@ -64,23 +29,22 @@ async function downloadThroughDialog({ name, content, existing, act }) {
     link.click();
     link.remove();
     return true;`;
-  const host = startHost(AUTOMATION, { env: { ...env, DOSIRIS_TEST_SCRIPT: script } });
+  // The dialog's buttons are found by their mnemonics, which are those of the English texts.
+  const host = startApp({ env: { ...env, LANGUAGE: 'en' }, script });
+  const files = () => Object.fromEntries(listing(home).map((f) => [f, readFileSync(path.join(home, f), 'utf8')]));
   try {
-    const main = await findWindow(host.child.pid);
+    const main = await findWindow(host.pid);
     const before = listing(home);
-    await host.scriptResult(30000);
-    const chooser = await waitForWindow(host.child.pid, (w) => w.name === 'Dosiris' && w.id !== main, 'save dialog');
-    await sleep(500); // the dialog takes its focus
-    await act({ pid: host.child.pid, chooser, main });
-    await sleep(1500);
+    await scriptResult(host);
+    const chooser = await waitForWindow(host.pid, (w) => w.name === 'Dosiris' && w.id !== main, 'the save dialog');
+    await act({ pid: host.pid, chooser, main });
+    await becomesTrue(() => done(files()), { timeoutMs: 10000, intervalMs: 100 });
     const stillRunning = !host.exited;
-    host.kill();
-    const { code } = await host.exit;
-    const files = Object.fromEntries(listing(home).map((f) => [f, readFileSync(path.join(home, f), 'utf8')]));
-    return { before, after: listing(home), files, code, stillRunning };
+    const { code } = await host.stop();
+    return { before, after: listing(home), files: files(), code, stillRunning };
   } finally {
-    host.kill('SIGKILL');
-    rmSync(dir, { recursive: true, force: true });
+    await host.stop({ graceMs: 1000 });
+    remove();
   }
 }
 
@@ -89,12 +53,13 @@ async function downloadThroughDialog({ name, content, existing, act }) {
 async function pressUntil(pid, windowId, key, reacted) {
   for (let attempt = 0; attempt < 6; attempt++) {
     // No window manager here: give the dialog the input focus, then type as a keyboard would.
-    await xdotool('windowfocus', windowId);
-    await xdotool('key', key);
-    for (let i = 0; i < 10; i++) {
-      await sleep(100);
-      if (await reacted(await visibleWindows(pid))) return;
+    try {
+      await xdotool('windowfocus', windowId);
+      await xdotool('key', key);
+    } catch {
+      // the window went away meanwhile: the previous press took effect
     }
+    if (await becomesTrue(async () => reacted(await visibleWindows(pid)), { timeoutMs: 1000, intervalMs: 100 })) return;
   }
   throw new Error(`the dialog did not react to ${key}`);
 }
@@ -104,23 +69,27 @@ const accept = ({ pid, chooser }) => pressUntil(pid, chooser.id, 'Return', choos
 const cancel = ({ pid, chooser }) => pressUntil(pid, chooser.id, 'Escape', chooserGone(chooser));
 const isConfirmation = (w) => w.name === '' && w.height < 300 && w.width > 200;
 
+// GTK asks in a small untitled dialog with the buttons "_Cancel" and "_Replace": each is
+// pressed through its mnemonic, Alt+C or Alt+R, wherever the dialog lays it out.
 async function answerReplace({ pid, chooser }, replace) {
   await pressUntil(pid, chooser.id, 'Return', (windows) => windows.some(isConfirmation));
-  const confirm = await waitForWindow(pid, isConfirmation, 'replace confirmation');
-  // Cancel on the left half, Replace on the right half of the button row.
-  const x = Math.round(confirm.width * (replace ? 0.75 : 0.25));
-  await xdotool('mousemove', '--window', confirm.id, String(x), String(confirm.height - 16));
-  await xdotool('click', '1');
-  if (!replace) {
-    await waitForGone(pid, confirm.id);
-    await cancel({ pid, chooser });
+  const confirm = await waitForWindow(pid, isConfirmation, 'the replace confirmation');
+  if (replace) {
+    await pressUntil(pid, confirm.id, 'alt+r', (windows) => !windows.some((w) => w.id === confirm.id || w.id === chooser.id));
+    return;
   }
+  await pressUntil(pid, confirm.id, 'alt+c', (windows) => !windows.some((w) => w.id === confirm.id));
+  await waitForGone(pid, confirm.id);
+  await cancel({ pid, chooser });
 }
 
 const report = '\ufeffRapport\nTemps,Domino\n0,0\n';
 
 test('accepting the proposed name saves the bytes there', async () => {
-  const r = await downloadThroughDialog({ name: 'Dosiris_Test.csv', content: report, act: accept });
+  const r = await downloadThroughDialog({
+    name: 'Dosiris_Test.csv', content: report, act: accept,
+    done: (files) => files['Dosiris_Test.csv'] === report,
+  });
   assert.ok(r.after.includes('Dosiris_Test.csv'));
   assert.equal(r.files['Dosiris_Test.csv'], report);
   assert.ok(r.stillRunning);
@@ -136,6 +105,7 @@ test('replacing an existing file only after confirming, and keeping it when refu
     const r = await downloadThroughDialog({
       name: 'rapport.csv', content: report, existing: 'older report\n',
       act: (ctx) => answerReplace(ctx, c.replace),
+      done: (files) => files['rapport.csv'] === c.expected,
     });
     assert.equal(r.files['rapport.csv'], c.expected, `replace: ${c.replace}`);
     assert.deepEqual(r.after, r.before, 'no other file appears');
@@ -153,7 +123,7 @@ test('cancelling the dialog writes nothing and the app goes on', async () => {
 });
 
 test('a download that cannot be written is reported in a dialog, and the app goes on', async () => {
-  const { dir, env } = scratchProfile();
+  const { dir, env, remove } = scratchProfile('dosiris-desktop-');
   const script = `
     const link = document.createElement('a');
     link.href = 'data:text/csv;charset=utf-8,x';
@@ -162,19 +132,19 @@ test('a download that cannot be written is reported in a dialog, and the app goe
     link.click();
     link.remove();
     return true;`;
-  const host = startHost(AUTOMATION, {
-    env: { ...env, LANGUAGE: 'en', DOSIRIS_TEST_DOWNLOAD_DIR: path.join(dir, 'missing', 'folder'), DOSIRIS_TEST_SCRIPT: script },
+  const host = startApp({
+    env: { ...env, LANGUAGE: 'en', DOSIRIS_TEST_DOWNLOAD_DIR: path.join(dir, 'missing', 'folder') },
+    script,
   });
   try {
-    const main = await findWindow(host.child.pid);
-    await host.scriptResult(30000);
-    const alert = await waitForWindow(host.child.pid, (w) => w.name === 'Dosiris' && w.id !== main, 'failure dialog');
+    const main = await findWindow(host.pid);
+    await scriptResult(host);
+    const alert = await waitForWindow(host.pid, (w) => w.name === 'Dosiris' && w.id !== main, 'the failure dialog');
     assert.ok(alert.height < 300);
-    assert.match(host.stderr.join('\n'), /download failed: /);
+    assert.match(await host.waitForLine(/download failed: /), /download failed: /);
     assert.equal(host.exited, false);
   } finally {
-    host.kill();
-    await host.exit;
-    rmSync(dir, { recursive: true, force: true });
+    await host.stop();
+    remove();
   }
 });

@@ -1,29 +1,25 @@
-// build/dosiris-serve: the loopback server of the embedded files used by Chromium tests.
+// <build>/dosiris-serve: the loopback server of the embedded files used by Chromium tests.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import { BUILD_DIR } from './support/webkitDriver.js';
+import { buildFile } from '../support/buildDir.js';
+import { startProcess } from '../support/childProcess.js';
+import { waitUntil } from '../support/wait.js';
 
-const dist = path.join(BUILD_DIR, 'frontend-dist');
+const dist = buildFile('frontend-dist');
 let server;
 let baseUrl;
 
 test.before(async () => {
-  server = spawn(path.join(BUILD_DIR, 'dosiris-serve'), [], { stdio: ['ignore', 'pipe', 'inherit'] });
-  baseUrl = await new Promise((resolve, reject) => {
-    let text = '';
-    server.stdout.setEncoding('utf8');
-    server.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve(text.split('\n')[0]);
-    });
-    server.on('exit', (code) => reject(new Error(`dosiris-serve ended with ${code}`)));
-  });
+  server = startProcess(buildFile('dosiris-serve'));
+  baseUrl = await waitUntil(() => {
+    if (server.exited) throw new Error(`dosiris-serve ended: ${server.output()}`);
+    return server.stdout[0];
+  }, { timeoutMs: 15000, message: 'the first line of dosiris-serve' });
 });
-test.after(() => server?.kill('SIGKILL'));
+test.after(() => server?.stop());
 
 // Raw request: the path goes out exactly as written (fetch would normalise "..").
 function get(rawPath) {
@@ -67,8 +63,7 @@ test('paths are answered from the embedded files with their types', async () => 
 });
 
 test('SIGTERM stops the server', async () => {
-  const exited = new Promise((resolve) => server.on('exit', (code, signal) => resolve({ code, signal })));
   server.kill('SIGTERM');
-  const { code, signal } = await exited;
+  const { code, signal } = await server.exit;
   assert.ok(code === 0 || signal === 'SIGTERM', `code ${code}, signal ${signal}`);
 });

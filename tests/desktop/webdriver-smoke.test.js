@@ -5,9 +5,11 @@ import assert from 'node:assert/strict';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { BUILD_DIR, startWebKitSession, waitForLoad } from './support/webkitDriver.js';
+import { waitUntil } from '../support/wait.js';
+import { ARTIFACT_ROOT } from '../support/buildDir.js';
+import { startWebKitSession, waitForAppReady } from './support/webkitDriver.js';
 
-const artifacts = path.join(BUILD_DIR, 'test-artifacts', 'desktop');
+const artifacts = path.join(ARTIFACT_ROOT, 'desktop');
 const downloads = mkdtempSync(path.join(tmpdir(), 'dosiris-downloads-'));
 let session;
 
@@ -21,7 +23,7 @@ test.after(async () => {
 
 test('the session shows the app: title, address and a screenshot', async () => {
   const { driver } = session;
-  await waitForLoad(driver);
+  await waitForAppReady(driver);
   assert.match(await driver.getTitle(), /^Dosiris/);
   assert.equal(await driver.getCurrentUrl(), session.appUrl);
   const png = Buffer.from(await driver.takeScreenshot(), 'base64');
@@ -32,7 +34,7 @@ test('the session shows the app: title, address and a screenshot', async () => {
 
 test('a data: download is saved into the test folder under its name, replacing an older file', async () => {
   const { driver } = session;
-  await waitForLoad(driver);
+  await waitForAppReady(driver);
   const cases = [
     { name: 'report.csv', content: '\ufeffTitle\nA,B\n1,2\n', existing: null },
     { name: 'report.csv', content: '\ufeffSecond\n', existing: 'older bytes' },
@@ -48,13 +50,13 @@ test('a data: download is saved into the test folder under its name, replacing a
       document.body.append(link);
       link.click();
       link.remove();`, c.name, c.content);
-    await driver.wait(() => {
+    await waitUntil(() => {
       try {
         return readFileSync(path.join(downloads, saved), 'utf8') === c.content;
       } catch {
         return false;
       }
-    }, 10000, `download of ${c.name}`);
+    }, { timeoutMs: 10000, message: `the download of ${c.name}` });
   }
   // Nothing escaped the folder, and the app is still showing itself.
   assert.ok(readdirSync(downloads).every((name) => !name.includes('/')));

@@ -1,0 +1,213 @@
+// One way to click and type in both engines. Chromium gets WebDriver's own input. The WebKitGTK
+// driver answers "unsupported operation" to every input command, so in WebKit the pointer is the
+// real one, moved and clicked on the X display with xdotool, and typing is replayed in the page
+// one character at a time (real X key events lose keystrokes in this WebKit build).
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { becomesTrue } from './wait.js';
+
+const { By, Key } = await import('selenium-webdriver');
+const run = promisify(execFile);
+
+export { By, Key };
+
+// An element id ("btnRac") or a CSS selector.
+export function asSelector(idOrCss) {
+  return /^[A-Za-z][\w-]*$/.test(idOrCss) ? `#${idOrCss}` : idOrCss;
+}
+
+// ---- page-side input (source of plain functions, run with executeScript) ----
+
+// Each character as one edit of the field's text and one "input" event. When the page's own
+// handler rewrites the text, the next character goes after the rewritten text, as on screen.
+// Without `append` the old text is replaced, as after selecting it all; `confirm` then raises
+// "change" and leaves the field.
+export function typeInPage(selector, text, confirm = false, append = false) {
+  const field = document.querySelector(selector);
+  field.focus();
+  let typed = append ? field.value : '';
+  if (!append) field.value = '';
+  if (text === '' && !append) field.dispatchEvent(new Event('input', { bubbles: true }));
+  for (const character of text) {
+    typed += character;
+    field.value = typed;
+    const assigned = field.value;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+    if (field.value !== assigned) typed = field.value;
+  }
+  if (confirm) {
+    field.dispatchEvent(new Event('change', { bubbles: true }));
+    field.blur();
+  }
+}
+
+// Keystrokes added to the field's text, '\b' deleting the last character.
+export function keysInPage(selector, keys) {
+  const field = document.querySelector(selector);
+  field.focus();
+  let text = field.value;
+  for (const key of keys) {
+    text = key === '\b' ? text.slice(0, -1) : text + key;
+    field.value = text;
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+}
+
+export function confirmInPage(selector) {
+  const field = document.querySelector(selector);
+  field.dispatchEvent(new Event('change', { bubbles: true }));
+  field.blur();
+}
+
+export function keyInPage(selector, key) {
+  const field = document.querySelector(selector);
+  field.focus();
+  for (const type of ['keydown', 'keyup']) field.dispatchEvent(new KeyboardEvent(type, { key, code: key, bubbles: true, cancelable: true }));
+}
+
+// Scrolls the element to the middle of the viewport (clear of the sticky header) and returns its
+// centre, the browser chrome around the viewport and whether it is drawn at all.
+function targetInPage(selector) {
+  const element = document.querySelector(selector);
+  if (!element) return { missing: true };
+  element.scrollIntoView({ block: 'center', inline: 'center' });
+  const box = element.getBoundingClientRect();
+  const style = getComputedStyle(element);
+  return {
+    drawn: style.display !== 'none' && style.visibility !== 'hidden' && box.width > 0 && box.height > 0,
+    x: box.x + box.width / 2,
+    y: box.y + box.height / 2,
+    chromeX: window.outerWidth - window.innerWidth,
+    chromeY: window.outerHeight - window.innerHeight,
+  };
+}
+
+// A one-shot listener that notes whether a click reached the target (or the document).
+function watchClickInPage(selector) {
+  window.__dosirisClickSeen = false;
+  const target = selector ? document.querySelector(selector) : document;
+  target.addEventListener('click', () => { window.__dosirisClickSeen = true; }, { once: true, capture: true });
+}
+
+const clickSeen = 'return window.__dosirisClickSeen === true';
+
+// ---- the engine-independent input ----
+
+export class EngineInput {
+  constructor(driver, engine) {
+    this.driver = driver;
+    this.engine = engine;
+    // WebDriver input commands work in Chromium only.
+    this.webDriverInput = engine !== 'webkit';
+  }
+
+  element(idOrCss) {
+    return this.driver.findElement(By.css(asSelector(idOrCss)));
+  }
+
+  async scrollToCentre(idOrCss) {
+    return this.driver.executeScript(`return (${targetInPage})(arguments[0])`, asSelector(idOrCss));
+  }
+
+  // A real click at a viewport point through the X display. A click now and then does not reach
+  // the page (the window is not focused yet), so each one is confirmed by a one-shot listener
+  // and repeated when it was lost.
+  async #xClick(selector, viewportPoint) {
+    for (let attempt = 0; attempt < 3; attempt++) {
+      await this.driver.executeScript(`(${watchClickInPage})(arguments[0])`, selector);
+      const point = await viewportPoint();
+      const windowRect = await this.driver.manage().window().getRect();
+      const x = Math.round(windowRect.x + point.chromeX + point.x);
+      const y = Math.round(windowRect.y + point.chromeY + point.y);
+      await run('xdotool', ['mousemove', String(x), String(y), 'click', '1']);
+      if (await becomesTrue(() => this.driver.executeScript(clickSeen), { timeoutMs: 1000 })) return;
+    }
+    throw new Error(`a click on ${selector ?? 'the page'} never reached the page`);
+  }
+
+  async click(idOrCss) {
+    const selector = asSelector(idOrCss);
+    if (this.webDriverInput) {
+      await this.scrollToCentre(selector);
+      await this.element(selector).click();
+      return;
+    }
+    await this.#xClick(selector, async () => {
+      const target = await this.scrollToCentre(selector);
+      if (target.missing) throw new Error(`no element ${selector}`);
+      // As WebDriver does, refuse what a user could not click.
+      if (!target.drawn) throw new Error(`${selector} is not interactable`);
+      return target;
+    });
+  }
+
+  // A click on whatever is drawn at a point of the viewport (CSS pixels).
+  async clickAt(x, y) {
+    const point = { x: Math.round(x), y: Math.round(y) };
+    if (this.webDriverInput) {
+      await this.driver.actions({ async: true }).move({ ...point, origin: 'viewport' }).click().perform();
+      return;
+    }
+    await this.#xClick(null, async () => {
+      const chrome = await this.driver.executeScript('return [window.outerWidth - window.innerWidth, window.outerHeight - window.innerHeight]');
+      return { ...point, chromeX: chrome[0], chromeY: chrome[1] };
+    });
+  }
+
+  // Replaces the field's text as a user would; `confirm` then presses Enter ("change").
+  async type(idOrCss, text, { confirm = false } = {}) {
+    const selector = asSelector(idOrCss);
+    if (!this.webDriverInput) {
+      await this.click(selector);
+      await this.driver.executeScript(`(${typeInPage})(arguments[0], arguments[1], arguments[2])`, selector, text, confirm);
+      return;
+    }
+    await this.scrollToCentre(selector);
+    const field = this.element(selector);
+    await field.click();
+    // Select the old text and delete it with a key press.
+    const hadText = await this.driver.executeScript((el) => {
+      el.focus();
+      el.select();
+      return el.value !== '';
+    }, field);
+    if (hadText) await field.sendKeys(Key.BACK_SPACE);
+    if (text !== '') await field.sendKeys(text);
+    if (confirm) await field.sendKeys(Key.ENTER);
+  }
+
+  // Keystrokes one by one into the field, after its current text; '\b' is a backspace.
+  async keys(idOrCss, text) {
+    const selector = asSelector(idOrCss);
+    if (!this.webDriverInput) {
+      await this.driver.executeScript(`(${keysInPage})(arguments[0], arguments[1])`, selector, text);
+      return;
+    }
+    await this.element(selector).sendKeys(...[...text].map((k) => (k === '\b' ? Key.BACK_SPACE : k)));
+  }
+
+  // Enter in the field, which raises "change".
+  async confirm(idOrCss) {
+    const selector = asSelector(idOrCss);
+    if (!this.webDriverInput) return this.driver.executeScript(`(${confirmInPage})(arguments[0])`, selector);
+    await this.element(selector).sendKeys(Key.ENTER);
+  }
+
+  async pressEscape(idOrCss) {
+    const selector = asSelector(idOrCss);
+    if (!this.webDriverInput) return this.driver.executeScript(`(${keyInPage})(arguments[0], 'Escape')`, selector);
+    await this.element(selector).sendKeys(Key.ESCAPE);
+  }
+
+  // Picks an option by value the way a user does (raises "input" and "change"). Both drivers
+  // select an <option> on a click without simulating input.
+  async select(idOrCss, value) {
+    const selector = asSelector(idOrCss);
+    await this.scrollToCentre(selector);
+    if (this.webDriverInput) await this.element(selector).click();
+    await this.driver.findElement(By.css(`${selector} option[value="${value}"]`)).click();
+    // Close a drop-down list the engine may have left open.
+    await this.driver.executeScript('document.activeElement?.blur?.()');
+  }
+}
+
