@@ -4,6 +4,7 @@
 import { APP_VERSION, formatNumber } from './pkCore.js';
 import { state, updateSimulation, effectiveWeight, effectiveUnit } from './simulationState.js';
 import { t } from './i18n.js';
+import { MAX_FILE_NAME_BYTES, fitUtf8Bytes, utf8ByteLength } from './fileName.js';
 
 const BYTE_ORDER_MARK = '\uFEFF';
 const NOT_AVAILABLE = 'N/A';
@@ -124,10 +125,14 @@ export function getFormattedTimestamp(date = new Date()) {
   ].join('_');
 }
 
+// A long patient name is cut so that the whole name stays within what the file system accepts;
+// a cut that ends on a separator drops it.
 export function buildReportFileName(name, date = new Date()) {
-  const slug = slugify(name);
   const stamp = getFormattedTimestamp(date);
-  return slug === '' ? `dosiris_${stamp}.csv` : `dosiris_${slug}_${stamp}.csv`;
+  const withoutSlug = `dosiris_${stamp}.csv`;
+  const room = MAX_FILE_NAME_BYTES - utf8ByteLength(withoutSlug) - 1;
+  const slug = fitUtf8Bytes(slugify(name), room).replace(/_+$/, '');
+  return slug === '' ? withoutSlug : `dosiris_${slug}_${stamp}.csv`;
 }
 
 // encodeURIComponent leaves exactly A-Z a-z 0-9 - _ . ! ~ * ' ( ) as they are and writes every

@@ -1,6 +1,7 @@
 import { test, describe, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import fc from 'fast-check';
 import { WORKED_EXAMPLE_REPORT } from '../fixtures/workedExampleReport.js';
 
 import {
@@ -301,6 +302,37 @@ describe('timestamp and file name', () => {
     assert.equal(buildReportFileName('Bed 4 (Réveil)', CLICK_TIME), 'dosiris_bed_4_reveil_2025_07_03_09_05_03.csv');
     assert.equal(buildReportFileName("O'Brien, Mary-Jane", CLICK_TIME), 'dosiris_o_brien_mary_jane_2025_07_03_09_05_03.csv');
     assert.equal(buildReportFileName('', CLICK_TIME), 'dosiris_2025_07_03_09_05_03.csv');
+  });
+
+  // 255 bytes is the most a file system accepts for one name; the slug gets what the fixed
+  // parts leave: 255 - "dosiris_" - "_" - timestamp - ".csv" = 223 bytes.
+  const STAMP = '_2025_07_03_09_05_03.csv';
+  const longNames = [
+    ['ASCII', 'x'.repeat(300), `dosiris_${'x'.repeat(223)}${STAMP}`],
+    ['accented', 'é'.repeat(300), `dosiris_${'e'.repeat(223)}${STAMP}`],
+    ['cut on a separator drops it', `a${'ab '.repeat(100)}`, `dosiris_a${'ab_'.repeat(73)}ab${STAMP}`],
+    ['CJK gives no slug', '张'.repeat(300), `dosiris${STAMP}`],
+    ['emoji gives no slug', '😀'.repeat(300), `dosiris${STAMP}`],
+    ['mixed', 'Zoé 😀 张 '.repeat(80), `dosiris_${'zoe_'.repeat(55)}zoe${STAMP}`],
+  ];
+  for (const [label, name, expected] of longNames) {
+    test(`a long name fits in 255 bytes: ${label}`, () => {
+      const fileName = buildReportFileName(name, CLICK_TIME);
+      assert.equal(fileName, expected);
+      assert.ok(new TextEncoder().encode(fileName).length <= 255);
+    });
+  }
+
+  test('any name gives a file name of at most 255 bytes around the whole timestamp', () => {
+    fc.assert(
+      fc.property(fc.string({ unit: 'grapheme', maxLength: 400 }), (name) => {
+        const fileName = buildReportFileName(name, CLICK_TIME);
+        assert.ok(new TextEncoder().encode(fileName).length <= 255);
+        assert.ok(fileName.startsWith('dosiris_') && fileName.endsWith(STAMP));
+        const slug = fileName.slice('dosiris_'.length, -STAMP.length);
+        assert.ok(slugify(name).startsWith(slug));
+      }),
+    );
   });
 });
 
