@@ -1,7 +1,16 @@
 // The bedside dose calculator: a dialog that converts a bolus between mg and mg/kg and an
 // infusion rate between mg/kg/h and µg/kg/min. It stands apart from the simulation: it reads the
 // main weight field when it opens and writes nothing back.
-import { CalculatorEngine, parseDecimal } from './pkCore.js';
+import { CalculatorEngine, INFUSION_UNITS, parseDecimal } from './pkCore.js';
+import {
+  DEFAULT_SYRINGE_ML,
+  SYRINGE_DECIMALS,
+  bolusVolumeMl,
+  dilution,
+  pumpRateMlPerHour,
+  syringeDurationMin,
+} from './syringe.js';
+import { formatHoursMinutes } from './figureFormat.js';
 
 const DEFAULT_CALC_WEIGHT_KG = 70;
 const FADE_MS = 200;
@@ -46,8 +55,63 @@ export function convertCalcField(fieldId, typedText, weightText) {
   return { partnerId: pair.partner, text };
 }
 
+// The syringe figures for what the dialog holds. The bolus and the rate are those of the field
+// of each pair the user typed in last, so a converted partner's rounding never enters them.
+//   { concText, bolusField, bolusText, rateField, rateText, weightText, syringeMlText, stockText }
+// Returns the text of each output field; '' where no figure can be given.
+export function syringeFigureTexts({
+  concText,
+  bolusField = 'calcMg',
+  bolusText,
+  rateField = 'calcMgKgH',
+  rateText,
+  weightText,
+  syringeMlText,
+  stockText,
+}) {
+  const weight = calculatorWeight(weightText);
+  const typedBolus = parseDecimal(bolusText);
+  const bolusMg = typedBolus === null ? null : bolusField === 'calcMgKg' ? typedBolus * weight : typedBolus;
+  const unit = rateField === 'calcUgKgMin' ? INFUSION_UNITS.MCG_KG_MIN : INFUSION_UNITS.MG_KG_H;
+  const rateMlH = pumpRateMlPerHour(rateText, unit, weight, concText);
+  const syringeMl = parseDecimal(syringeMlText) ?? DEFAULT_SYRINGE_ML;
+  const made = dilution(concText, syringeMl, stockText);
+  return {
+    calcBolusMl: bolusMg === null ? '' : formatFixed(bolusVolumeMl(bolusMg, concText), SYRINGE_DECIMALS.bolusMl),
+    calcRateMlH: formatFixed(rateMlH, SYRINGE_DECIMALS.rateMlH),
+    calcSyringeTime: formatHoursMinutes(syringeDurationMin(rateMlH, syringeMl)),
+    calcStockMl: made ? formatFixed(made.stockMl, SYRINGE_DECIMALS.stockMl) : '',
+    calcDiluentMl: made ? formatFixed(made.diluentMl, SYRINGE_DECIMALS.diluentMl) : '',
+  };
+}
+
 function byId(id) {
   return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+const lastTyped = { bolus: 'calcMg', rate: 'calcMgKgH' };
+
+function refreshSyringeFigures() {
+  const value = (id) => byId(id)?.value ?? '';
+  const texts = syringeFigureTexts({
+    concText: value('calcConc'),
+    bolusField: lastTyped.bolus,
+    bolusText: value(lastTyped.bolus),
+    rateField: lastTyped.rate,
+    rateText: value(lastTyped.rate),
+    weightText: value('calcWeight'),
+    syringeMlText: value('calcSyringeMl'),
+    stockText: value('calcStockConc'),
+  });
+  for (const [id, text] of Object.entries(texts)) {
+    const output = byId(id);
+    if (output) output.textContent = text;
+  }
+}
+
+// The syringe concentration set in the dialog (mg/mL), for other views that show volumes.
+export function syringeConcentrationText() {
+  return byId('calcConc')?.value ?? '';
 }
 
 // Fade bookkeeping: a close that is still fading out must not hide a dialog reopened meanwhile,
@@ -80,6 +144,7 @@ function openCalculator() {
     const copied = mainWeight ? String(mainWeight.value ?? '') : '';
     weightField.value = copied === '' ? String(DEFAULT_CALC_WEIGHT_KG) : copied;
   }
+  refreshSyringeFigures();
   if (!modal) return;
   cancelPendingFade();
   modal.classList.remove('hidden');
@@ -108,6 +173,26 @@ function onDoseInput(event) {
   const partner = result && byId(result.partnerId);
   // Set programmatically: no input event, so the partner does not convert back.
   if (partner) partner.value = result.text;
+  if (field.id === 'calcMg' || field.id === 'calcMgKg') lastTyped.bolus = field.id;
+  else lastTyped.rate = field.id;
+  refreshSyringeFigures();
+}
+
+// Each quick-choice button carries its concentration (mg/mL) in data-conc.
+const QUICK_CONCENTRATION_BUTTONS = Object.freeze([
+  'btnConcRacemic10',
+  'btnConcRacemic50',
+  'btnConcEsketamine5',
+  'btnConcEsketamine25',
+  'btnConcDilution1',
+  'btnConcDilution2',
+]);
+
+function onQuickConcentration(event) {
+  const field = byId('calcConc');
+  if (!field) return;
+  field.value = event.currentTarget.dataset.conc ?? '';
+  refreshSyringeFigures();
 }
 
 export function initCalculatorUI() {
@@ -118,4 +203,8 @@ export function initCalculatorUI() {
     if (event.target === modal) closeCalculator();
   });
   for (const id of Object.keys(CALC_PAIRS)) byId(id)?.addEventListener('input', onDoseInput);
+  for (const id of ['calcConc', 'calcSyringeMl', 'calcStockConc', 'calcWeight']) {
+    byId(id)?.addEventListener('input', refreshSyringeFigures);
+  }
+  for (const id of QUICK_CONCENTRATION_BUTTONS) byId(id)?.addEventListener('click', onQuickConcentration);
 }
