@@ -23,6 +23,7 @@ import {
 import { renderDataTable } from './dataTable.js';
 import { triggerExport } from './csvExport.js';
 import { initCalculatorUI } from './calculator.js';
+import { initReadoutsUI, renderReadouts } from './readoutsView.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -79,6 +80,12 @@ function setupEventListeners() {
   byId('btnExportCSV')?.addEventListener('click', () => triggerExport());
 }
 
+// The readouts follow every update that rebuilds the table.
+function renderTableAndReadouts(simulationData) {
+  renderDataTable(simulationData);
+  renderReadouts();
+}
+
 setViews({
   showWeightWarning,
   applyModeLooks,
@@ -89,7 +96,7 @@ setViews({
   renderGrid: renderTimelineGrid,
   restyleGrid: updateTimelineGridStyles,
   clearGridFields: clearTimelineGridFields,
-  renderTable: renderDataTable,
+  renderTable: renderTableAndReadouts,
 });
 onThemeApplied(refreshChartTheme);
 
@@ -125,6 +132,7 @@ async function startUp() {
   renderTimelineGrid();
   updateDynamicLabels();
   initCalculatorUI();
+  initReadoutsUI();
   setupEventListeners();
   updateSimulation();
   // Tests wait on this rather than on some text that start-up happens to change.

@@ -53,3 +53,80 @@ describe('syringe volumes in the calculator', () => {
     }
   });
 });
+
+// The texts of one readouts row, by data-readout name.
+async function readoutRow(model) {
+  return page.driver.executeScript(
+    (key) => {
+      const row = document.querySelector(`#readouts tr[data-model="${key}"]`);
+      if (!row) return null;
+      return Object.fromEntries([...row.querySelectorAll('[data-readout]')].map((cell) => [cell.dataset.readout, cell.textContent]));
+    },
+    model,
+  );
+}
+
+async function waitReadout(model, readout, expected) {
+  let last = null;
+  await page.waitFor(async () => {
+    last = (await readoutRow(model))?.[readout];
+    return last === expected;
+  }, `${model} ${readout} to read ${JSON.stringify(expected)}`).catch((error) => {
+    throw new Error(`${error.message}; last read ${JSON.stringify(last)}`);
+  });
+}
+
+async function readoutModels() {
+  return page.driver.executeScript(() => [...document.querySelectorAll('#readouts tr[data-model]')].map((row) => row.dataset.model));
+}
+
+describe('readouts', () => {
+  test('a 35 mg bolus at 70 kg with Kamp: the peak, then the time above 1000 ng/mL and in each band', async () => {
+    await page.type(bolusField(0), '35');
+    await waitReadout('kamp', 'peak', '1556 ng/mL');
+    assert.deepEqual(await readoutRow('kamp'), {
+      peak: '1556 ng/mL',
+      'peak-time': '0.0 min',
+      'time-in-inactive': '0.0 min',
+      'time-in-anti_hyperalgesic': '202.6 min (3 h 23 min)',
+      'time-in-analgesia': '78.2 min (1 h 18 min)',
+      'time-in-psychedelic': '10.8 min',
+      'time-in-emergence': '2.4 min',
+      'time-in-narcosis': '3.8 min',
+      'time-in-excessive': '2.1 min',
+      'below-time': '97.4 min (1 h 37 min)',
+      'decrement-50': '169.5 min (2 h 49 min)',
+    });
+    assert.deepEqual(await readoutModels(), ['domino', 'clements', 'kamp']);
+    assert.equal(await page.attribute('readoutThreshold', 'placeholder'), '50');
+  });
+
+  test('switching the mode changes the zones and the default threshold; the peak stays', async () => {
+    await page.type(bolusField(0), '35');
+    await waitReadout('kamp', 'time-in-excessive', '2.1 min');
+    await page.click('btnRac');
+    // Racemic bands are twice the esketamine ones: 1556 ng/mL never reaches "excessive" (2000).
+    await waitReadout('kamp', 'time-in-excessive', '0.0 min');
+    assert.equal((await readoutRow('kamp')).peak, '1556 ng/mL');
+    assert.equal(await page.attribute('readoutThreshold', 'placeholder'), '100');
+    const bands = await page.texts('#readoutsHead th[data-zone] span');
+    assert.equal(bands[0], '0-20 ng/mL');
+    assert.equal(bands.at(-1), '≥ 2000 ng/mL');
+    await page.click('btnEsk');
+    await waitReadout('kamp', 'time-in-excessive', '2.1 min');
+  });
+
+  test('the threshold, the weight and the model switches all reach the readouts', async () => {
+    await page.type(bolusField(0), '35');
+    await waitReadout('kamp', 'below-time', '97.4 min (1 h 37 min)');
+    await page.type('readoutThreshold', '0');
+    await waitReadout('kamp', 'below-time', 'non atteint');
+    await page.type('readoutThreshold', '');
+    await waitReadout('kamp', 'below-time', '97.4 min (1 h 37 min)');
+    // Twice the weight for the same dose: half the concentration.
+    await page.type('patientWeight', '140');
+    await waitReadout('kamp', 'peak', '778 ng/mL');
+    await page.click('chkDomino');
+    await page.waitFor(async () => (await readoutModels()).join() === 'clements,kamp', 'the Domino row to go');
+  });
+});
