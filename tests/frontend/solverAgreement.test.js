@@ -8,28 +8,12 @@ import assert from 'node:assert/strict';
 import fc from 'fast-check';
 
 import { PK_MODELS, simulateUnrounded } from '../../frontend/scripts/pkCore.js';
-
-function exponentials(model) {
-  const terms = [
-    [model.A, model.alpha],
-    [model.B, model.beta],
-  ];
-  if (model.gamma !== 0) terms.push([model.C, model.gamma]);
-  return terms;
-}
-
-// Rate in mg/kg/min from a rate typed in `unit`; unknown codes are mg/kg/h.
-function perKgPerMin(rate, unit, weightKg) {
-  if (!(rate > 0)) return 0;
-  if (unit === 'mcg_kg_min') return rate / 1000;
-  if (unit === 'mg_h') return weightKg > 0 ? rate / weightKg / 60 : 0;
-  return rate / 60;
-}
+import { exponentialTerms, perKgPerMin } from './support/concentrationReference.js';
 
 function closedForm(model, weightKg, points, unit) {
   const times = points.map((p) => p.time);
   if (!(weightKg > 0)) return times.map(() => 0);
-  const terms = exponentials(model);
+  const terms = exponentialTerms(model);
 
   // The rate in force at each point: the last one typed at or before it.
   const rates = [];

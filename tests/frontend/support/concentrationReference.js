@@ -3,7 +3,7 @@
 // at its end, evaluated at any time. It shares no code with the engine; tests compare the
 // engine's closed-form readouts against it evaluated on a fine grid of times.
 
-function exponentialTerms(model) {
+export function exponentialTerms(model) {
   const terms = [
     [model.A, model.alpha],
     [model.B, model.beta],
@@ -13,10 +13,10 @@ function exponentialTerms(model) {
 }
 
 // mg/kg/min for a rate typed in `unit`; unknown codes are mg/kg/h.
-function perKgPerMin(rate, unit, weightKg) {
+export function perKgPerMin(rate, unit, weightKg) {
   if (!(rate > 0)) return 0;
   if (unit === 'mcg_kg_min') return rate / 1000;
-  if (unit === 'mg_h') return rate / weightKg / 60;
+  if (unit === 'mg_h') return weightKg > 0 ? rate / weightKg / 60 : 0;
   return rate / 60;
 }
 
