@@ -12,12 +12,20 @@ const Y_TITLE = 'Cp (ng/mL)';
 const X_TITLE = 'Temps (minutes)';
 // Maximum when nothing above zero is shown (nothing typed, or every model off).
 const EMPTY_SCALE_MAX = 50;
+// The desktop's wish for less motion (GTK's "enable animations", Windows' "show animations").
+const REDUCED_MOTION_QUERY = '(prefers-reduced-motion: reduce)';
 
 function thresholdsFor(mode) {
   return CLINICAL_THRESHOLDS[mode] ?? CLINICAL_THRESHOLDS[MODES.ESKETAMINE];
 }
 
 // ---- Pure parts -------------------------------------------------------------------------------
+
+// The chart's animation option: none at all when the desktop asks for less motion; otherwise
+// left unset, so that the library's own default animation applies.
+export function chartAnimation(reducedMotion) {
+  return reducedMotion ? false : undefined;
+}
 
 // Highest finite value over every series; out-of-range points (null) are gaps and never count.
 export function seriesPeak(datasets) {
@@ -105,10 +113,12 @@ export function initChart() {
   const canvas = document.getElementById(CANVAS_ID);
   if (!canvas) return null;
   const colours = themeColours();
+  const reducedMotion = typeof matchMedia === 'function' ? matchMedia(REDUCED_MOTION_QUERY) : null;
   const chart = new Chart(canvas, {
     type: 'line',
     data: { labels: pointLabels(state.timelineInputs), datasets: [] },
     options: {
+      animation: chartAnimation(reducedMotion?.matches),
       responsive: true,
       maintainAspectRatio: false,
       scales: {
@@ -128,6 +138,10 @@ export function initChart() {
         annotation: { annotations: {} },
       },
     },
+  });
+  // The preference can change while the window is open; the next update follows it.
+  reducedMotion?.addEventListener?.('change', (event) => {
+    chart.options.animation = chartAnimation(event.matches);
   });
   state.pkChart = chart;
   return chart;

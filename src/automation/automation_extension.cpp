@@ -74,6 +74,7 @@ void AutomationExtension::configure(WebKitWebContext* context, WebKitSettings* s
   control_ = &control;
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   if (options_.acceleration) webkit_settings_set_hardware_acceleration_policy(settings, *options_.acceleration);
+  if (options_.reduced_motion) g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
   if (options_.webdriver) {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_web_context_set_automation_allowed(context, TRUE);

@@ -1,5 +1,6 @@
 // The test build's hooks into the GTK shell: WebDriver sessions, a script run after the first
-// load, load and paint times, a download folder, a one-line page and the acceleration policy.
+// load, load and paint times, a download folder, a one-line page, the acceleration policy and
+// the desktop's reduced-motion preference.
 #pragma once
 
 #include "gtk/gobject_handle.hpp"
@@ -18,6 +19,7 @@ struct AutomationOptions {
   bool report_timing = false;
   bool minimal_page = false;
   std::optional<WebKitHardwareAccelerationPolicy> acceleration;
+  bool reduced_motion = false;                     // GTK animations off, as a desktop may set it
 };
 
 class AutomationExtension final : public gtk::ShellExtension {

@@ -8,6 +8,8 @@
 //   DOSIRIS_TEST_TIMING=1         print "dosiris-timing load|paint <CLOCK_MONOTONIC ns>"
 //   DOSIRIS_TEST_MINIMAL_PAGE=1   serve a one-line document instead of the front end
 //   DOSIRIS_TEST_HW_ACCEL         "never" or "always": hardware-acceleration policy
+//   DOSIRIS_TEST_REDUCED_MOTION=1 turn GTK's "enable animations" setting off, which the page sees
+//                                 as prefers-reduced-motion: reduce
 //
 // Page console lines always go to the standard streams here.
 #include "automation/automation_extension.hpp"
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   options.report_timing = env("DOSIRIS_TEST_TIMING") == "1";
   options.minimal_page = env("DOSIRIS_TEST_MINIMAL_PAGE") == "1";
   options.acceleration = acceleration(env("DOSIRIS_TEST_HW_ACCEL"));
+  options.reduced_motion = env("DOSIRIS_TEST_REDUCED_MOTION") == "1";
 
   dosiris::automation::AutomationExtension extension(std::move(options));
   return dosiris::run([&](const dosiris::AppContext& context) { return dosiris::gtk::run_shell(context, &extension); });

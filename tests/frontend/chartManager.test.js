@@ -14,6 +14,7 @@ import {
   refreshChartTheme,
   updateChartSeries,
   chartUpdatePending,
+  chartAnimation,
 } from '../../frontend/scripts/chartManager.js';
 import { state } from '../../frontend/scripts/simulationState.js';
 
@@ -182,6 +183,39 @@ test('the chart starts with the maximum of the mode in force: 500 esketamine, 10
     assert.equal(chart.options.scales.y.max, max, mode);
     assert.deepEqual(chart.config.data, { labels: pointLabels(state.timelineInputs), datasets: [] });
     assert.equal(initChart(), chart, 'created once');
+  }
+});
+
+test('reduced motion: no chart animation; otherwise the library default, and a change is followed', (t) => {
+  assert.equal(chartAnimation(true), false);
+  assert.equal(chartAnimation(false), undefined);
+
+  const listeners = [];
+  const query = { matches: true, addEventListener: (type, listener) => type === 'change' && listeners.push(listener) };
+  const asked = [];
+  globalThis.matchMedia = (text) => {
+    asked.push(text);
+    return query;
+  };
+  globalThis.document = { getElementById: (id) => (id === 'pkChart' ? {} : null) };
+  globalThis.Chart = class {
+    constructor(on, config) {
+      this.options = config.options;
+    }
+  };
+  t.after(() => {
+    state.pkChart = null;
+    delete globalThis.matchMedia;
+    delete globalThis.document;
+    delete globalThis.Chart;
+  });
+  state.pkChart = null;
+  const chart = initChart();
+  assert.deepEqual(asked, ['(prefers-reduced-motion: reduce)']);
+  assert.equal(chart.options.animation, false);
+  for (const matches of [false, true, false]) {
+    listeners.forEach((listener) => listener({ matches }));
+    assert.equal(chart.options.animation, matches ? false : undefined);
   }
 });
 
