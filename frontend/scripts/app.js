@@ -24,6 +24,7 @@ import { renderDataTable } from './dataTable.js';
 import { triggerExport } from './csvExport.js';
 import { initCalculatorUI } from './calculator.js';
 import { initReadoutsUI, renderReadouts } from './readoutsView.js';
+import { initTargetUI } from './targetView.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -133,6 +134,7 @@ async function startUp() {
   updateDynamicLabels();
   initCalculatorUI();
   initReadoutsUI();
+  initTargetUI();
   setupEventListeners();
   updateSimulation();
   // Tests wait on this rather than on some text that start-up happens to change.

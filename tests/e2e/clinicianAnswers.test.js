@@ -3,7 +3,7 @@
 // the real controls.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { sessionPerFile, FRENCH_DARK, bolusField } from './support/perFile.js';
+import { sessionPerFile, FRENCH_DARK, bolusField, rateField } from './support/perFile.js';
 
 const page = sessionPerFile({ openEach: FRENCH_DARK });
 
@@ -128,5 +128,64 @@ describe('readouts', () => {
     await waitReadout('kamp', 'peak', '778 ng/mL');
     await page.click('chkDomino');
     await page.waitFor(async () => (await readoutModels()).join() === 'clements,kamp', 'the Domino row to go');
+  });
+});
+
+async function tableColumn(index) {
+  await page.viewsSettled();
+  return page.driver.executeScript(
+    (c) => [...document.getElementById('dataTableBody').rows].map((row) => row.cells[c].textContent),
+    index,
+  );
+}
+
+async function closeCalculator() {
+  await page.click('btnCloseCalc');
+  await page.waitFor(async () => !(await page.isShown('modalCalc')), 'the calculator to close');
+}
+
+describe('reach and hold', () => {
+  test('70 kg, 150 ng/mL with Kamp on the 5-minute grid in mg/kg/h: 3.37 mg, then 0.577, 0.514, 0.465; the table reads 150 throughout', async () => {
+    await openCalculator();
+    await page.click('btnConcDilution1');
+    await closeCalculator();
+
+    await page.click('btnTarget');
+    await page.waitFor(() => page.isShown('modalTarget'), 'the target dialog to open');
+    assert.deepEqual(await page.texts('#targetModel option'), ['Domino (1982)', 'Clements (1981)', 'Kamp (2020)']);
+    assert.equal(await page.value('targetFrom'), '0');
+    assert.equal(await page.value('targetTo'), '300');
+    await page.type('targetConc', '150');
+    await page.select('targetModel', 'kamp');
+    await page.click('btnTargetApply');
+
+    await page.waitFor(async () => (await page.value(bolusField(0))) === '3.37', 'the bolus to be written');
+    assert.deepEqual(
+      [await page.value(rateField(1)), await page.value(rateField(2)), await page.value(rateField(3))],
+      ['0.577', '0.514', '0.465'],
+    );
+    const last = Number(await page.value(rateField(60)));
+    assert.ok(Math.abs(last - 0.18) < 0.01, `rate at 300 min: ${last}`);
+    assert.deepEqual(await tableColumn(5), Array(61).fill('150'));
+
+    const result = await page.text('targetResult');
+    assert.ok(result.includes('3.37 mg (0 min) · 3.37 mL'), result);
+    const rates = await page.texts('#targetRates li[data-status]');
+    assert.equal(rates.length, 60);
+    assert.equal(rates[0], '5 min0.577 mg / kg / h · 40.39 mL/h');
+  });
+
+  test('only switched-on models can steer; a range that is not on the grid is refused and nothing is written', async () => {
+    await page.click('chkClements');
+    await page.click('btnTarget');
+    await page.waitFor(() => page.isShown('modalTarget'), 'the target dialog to open');
+    assert.deepEqual(await page.texts('#targetModel option'), ['Domino (1982)', 'Kamp (2020)']);
+    await page.type('targetConc', '150');
+    await page.type('targetTo', '12');
+    await page.click('btnTargetApply');
+    await waitText('targetResult', 'De et À doivent être des points de la timeline.');
+    assert.equal(await page.value(bolusField(0)), '');
+    await page.click('btnCloseTarget');
+    await page.waitFor(async () => !(await page.isShown('modalTarget')), 'the target dialog to close');
   });
 });
