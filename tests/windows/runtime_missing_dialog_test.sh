@@ -23,7 +23,8 @@ cat >"$work/browser" <<SCRIPT
 printf '%s\n' "\$@" >>"$work/opened"
 SCRIPT
 chmod +x "$work/browser"
-"$wine64" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$work/browser" /f >/dev/null
+"$wine64" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$work/browser" /f \
+  </dev/null >>"$wine_log" 2>&1
 
 fail() {
   echo "FAIL: $*" >&2
@@ -39,7 +40,7 @@ ok_button() { xdotool key --window "$1" Return; }  # OK has the focus when the d
 
 # Starts the program and waits for its dialog; sets app_pid and window.
 start_app() {
-  "$wine64" "$build_dir/dosiris.exe" 2>"$work/stderr" &
+  "$wine64" "$build_dir/dosiris.exe" </dev/null >>"$wine_log" 2>"$work/stderr" &
   app_pid=$!
   wait_for 60 dialog_shown || fail "no dialog titled Error appeared"
   window=$(dialog)

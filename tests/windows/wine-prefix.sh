@@ -7,14 +7,15 @@ set -euo pipefail
 
 case "$1" in
   start)
-    "$wine64" wineboot --init
     # Stays up between the suites, so that each Wine start does not pay for a new server; it
-    # ends by itself ten minutes after the last program.
-    "$wineserver" -p600
+    # ends by itself ten minutes after the last program. One already running is used as it is.
+    mkdir -p "$WINEPREFIX"
+    "$wineserver" -p600 </dev/null >>"$wine_log" 2>&1 || true
+    "$wine64" wineboot --init </dev/null >>"$wine_log" 2>&1
     echo "Wine prefix ready: $WINEPREFIX"
     ;;
   stop)
-    "$wineserver" -k || true
+    "$wineserver" -k </dev/null >>"$wine_log" 2>&1 || true
     ;;
   *)
     echo "usage: $0 start|stop <build dir>" >&2
