@@ -25,6 +25,7 @@ import { triggerExport } from './csvExport.js';
 import { initCalculatorUI } from './calculator.js';
 import { initReadoutsUI, renderReadouts } from './readoutsView.js';
 import { initTargetUI } from './targetView.js';
+import { initModelSourcesUI } from './modelSourcesView.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -33,6 +34,7 @@ import {
   showOverflowNotice,
 } from './windowView.js';
 import { enforceIntegerInput, onFieldCommit } from './integerField.js';
+import { attachPlanHandlers, markPlanSaved, openPlanAtStart } from './planSession.js';
 
 const hasDocument = typeof document !== 'undefined';
 
@@ -79,6 +81,7 @@ function setupEventListeners() {
   byId('btnRaz')?.addEventListener('click', () => resetTimeline());
   byId('btnExportCSVNav')?.addEventListener('click', () => triggerExport());
   byId('btnExportCSV')?.addEventListener('click', () => triggerExport());
+  attachPlanHandlers();
 }
 
 // The readouts follow every update that rebuilds the table.
@@ -135,8 +138,12 @@ async function startUp() {
   initCalculatorUI();
   initReadoutsUI();
   initTargetUI();
+  initModelSourcesUI();
   setupEventListeners();
   updateSimulation();
+  // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.
+  markPlanSaved();
+  await openPlanAtStart();
   // Tests wait on this rather than on some text that start-up happens to change.
   document.documentElement.dataset.appReady = 'true';
 }

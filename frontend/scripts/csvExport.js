@@ -4,12 +4,12 @@
 import { APP_VERSION, formatNumber } from './pkCore.js';
 import { state, updateSimulation, effectiveWeight, effectiveUnit } from './simulationState.js';
 import { t } from './i18n.js';
+import { saveTextFile, textDataUri } from './saveFile.js';
 import { MAX_FILE_NAME_BYTES, fitUtf8Bytes, utf8ByteLength } from './fileName.js';
 
 const BYTE_ORDER_MARK = '\uFEFF';
 const NOT_AVAILABLE = 'N/A';
 const OUT_OF_RANGE = 'OVER';
-const LINK_REMOVAL_DELAY_MS = 200;
 
 // Column order of the data rows; a series switched off is absent from the results.
 const SERIES_COLUMNS = Object.freeze([
@@ -127,18 +127,19 @@ export function getFormattedTimestamp(date = new Date()) {
 
 // A long patient name is cut so that the whole name stays within what the file system accepts;
 // a cut that ends on a separator drops it.
-export function buildReportFileName(name, date = new Date()) {
+// The plan file takes the same name with its own extension.
+export function buildReportFileName(name, date = new Date(), extension = '.csv') {
   const stamp = getFormattedTimestamp(date);
-  const withoutSlug = `dosiris_${stamp}.csv`;
+  const withoutSlug = `dosiris_${stamp}${extension}`;
   const room = MAX_FILE_NAME_BYTES - utf8ByteLength(withoutSlug) - 1;
   const slug = fitUtf8Bytes(slugify(name), room).replace(/_+$/, '');
-  return slug === '' ? withoutSlug : `dosiris_${slug}_${stamp}.csv`;
+  return slug === '' ? withoutSlug : `dosiris_${slug}_${stamp}${extension}`;
 }
 
 // encodeURIComponent leaves exactly A-Z a-z 0-9 - _ . ! ~ * ' ( ) as they are and writes every
 // other UTF-8 byte as %XX in upper case.
 export function buildDataUri(reportText) {
-  return `data:text/csv;charset=utf-8,${encodeURIComponent(reportText)}`;
+  return textDataUri('text/csv', reportText);
 }
 
 function readPatientInfo() {
@@ -155,49 +156,18 @@ export function triggerExport() {
   void exportSimulationToCSV(state.currentSimulationData, readPatientInfo());
 }
 
-function downloadThroughLink(reportText, fileName) {
-  const link = document.createElement('a');
-  link.href = buildDataUri(reportText);
-  link.download = fileName;
-  link.style.display = 'none';
-  document.body.appendChild(link);
-  link.click();
-  setTimeout(() => {
-    if (link.parentNode) link.parentNode.removeChild(link);
-  }, LINK_REMOVAL_DELAY_MS);
-}
-
-function saveDialog() {
-  if (typeof window === 'undefined') return null;
-  return typeof window.showSaveFilePicker === 'function' ? window.showSaveFilePicker.bind(window) : null;
-}
-
 export async function exportSimulationToCSV(simulationData, patientInfo) {
   if (!simulationData || !simulationData.timeline) return;
   // Text and name are fixed now, at the click, before anything waits.
   const reportText = buildCsvReport(simulationData, patientInfo, t);
   const fileName = buildReportFileName(patientInfo?.name, new Date());
 
-  const showSaveFilePicker = saveDialog();
-  if (showSaveFilePicker) {
-    let writable = null;
-    try {
-      const handle = await showSaveFilePicker({
-        suggestedName: fileName,
-        // French in every interface language on purpose: one fixed caption for the file type.
-        types: [{ description: 'Fichier CSV', accept: { 'text/csv': ['.csv'] } }],
-      });
-      writable = await handle.createWritable();
-      await writable.write(reportText);
-      await writable.close();
-      return;
-    } catch (error) {
-      if (error && error.name === 'AbortError') return;
-      // Discard a half-written file rather than leave it looking like a report.
-      if (writable) await Promise.resolve().then(() => writable.abort()).catch(() => {});
-      // Logged in French whatever the language: the console is for the developers.
-      console.warn('Fallback vers Data URI :', error);
-    }
-  }
-  downloadThroughLink(reportText, fileName);
+  await saveTextFile({
+    text: reportText,
+    fileName,
+    // French in every interface language on purpose: one fixed caption for the file type.
+    description: 'Fichier CSV',
+    mediaType: 'text/csv',
+    extension: '.csv',
+  });
 }

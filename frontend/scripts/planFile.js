@@ -176,8 +176,3 @@ export function parsePlan(input) {
   }
   return validatePlan(doc);
 }
-
-// The report's name with the plan's extension.
-export function planFileName(reportFileName) {
-  return String(reportFileName).replace(/\.csv$/, '') + PLAN_EXTENSION;
-}

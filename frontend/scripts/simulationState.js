@@ -126,6 +126,20 @@ export function rebuildTimeline() {
   updateSimulation();
 }
 
+// Replaces mode, resolution and every entry in one step (an opened plan), then updates once.
+// The entries are copied: the caller's list is never kept.
+export function replaceTimeline({ mode, timerMin, timespanCount, timelineInputs }) {
+  state.currentMode = mode === MODES.RACEMIQUE ? MODES.RACEMIQUE : MODES.ESKETAMINE;
+  state.timerMin = timerMin;
+  state.timespanCount = timespanCount;
+  state.timelineInputs = timelineInputs.map(({ time, bolusMg, perfRate }) => ({ time, bolusMg, perfRate }));
+  callView('applyModeLooks', state.currentMode);
+  callView('relabelChart', state.timelineInputs);
+  callView('renderGrid');
+  callView('updateDynamicLabels');
+  updateSimulation();
+}
+
 export function updateSimulation() {
   const weightKg = effectiveWeight();
   const infusionUnit = effectiveUnit();

@@ -7,7 +7,8 @@ const LANGS = ['fr', 'en', 'cn'];
 const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`../../frontend/locales/${lang}.json`, import.meta.url))]));
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
-const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'syringe', 'readouts', 'target', 'sources'];
+const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources'];
+const KEY_COUNT = 135;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -25,12 +26,10 @@ test('each file is UTF-8 JSON without a byte-order mark', () => {
   }
 });
 
-// The first twelve sections hold the window's own 62 texts; the later ones, the texts of the
-// syringe volumes, the readouts, the target fill and the model cards.
 test('the sections in order, the same keys in the same order in every language', () => {
   const french = keysOf(catalogues.fr);
-  assert.equal(french.length, 125);
-  assert.equal(new Set(french).size, 125);
+  assert.equal(french.length, KEY_COUNT);
+  assert.equal(new Set(french).size, KEY_COUNT);
   for (const lang of LANGS) {
     assert.deepEqual(Object.keys(catalogues[lang]), SECTIONS, lang);
     assert.deepEqual(keysOf(catalogues[lang]), french, lang);

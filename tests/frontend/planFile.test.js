@@ -4,14 +4,15 @@ import fc from 'fast-check';
 
 import {
   MAX_PLAN_BYTES,
+  PLAN_EXTENSION,
   PLAN_ERRORS,
   parsePlan,
-  planFileName,
   planFromScreen,
   planTimelineInputs,
   serialisePlan,
 } from '../../frontend/scripts/planFile.js';
 import { buildTimelineInputs } from '../../frontend/scripts/simulationState.js';
+import { buildReportFileName } from '../../frontend/scripts/csvExport.js';
 
 function screenWith(overrides = {}) {
   const timelineInputs = buildTimelineInputs(5, 4);
@@ -168,6 +169,10 @@ test('members a plan does not know are not carried into the opened plan', () => 
   assert.deepEqual(parsed.plan.entries[0], { time: 0, bolusMg: 35 });
 });
 
-test('the plan is named like the report, with its own extension', () => {
-  assert.equal(planFileName('dosiris_bed_4_2025_07_03_09_05_03.csv'), 'dosiris_bed_4_2025_07_03_09_05_03.dosiris');
+test('the plan is named like the report, with its own extension, within 255 bytes', () => {
+  const date = new Date(2025, 2, 7, 9, 5, 3);
+  assert.equal(buildReportFileName('Bed 4', date, PLAN_EXTENSION), 'dosiris_bed_4_2025_07_03_09_05_03.dosiris');
+  const long = buildReportFileName('x'.repeat(400), date, PLAN_EXTENSION);
+  assert.equal(long.length, 255);
+  assert.ok(long.endsWith('_2025_07_03_09_05_03.dosiris'));
 });
