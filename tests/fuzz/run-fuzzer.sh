@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target from its committed seeds without writing into them: new inputs go to
-# a scratch corpus that is dropped at the end, crash inputs to ARTIFACTS.
+# a scratch corpus that is dropped at the end (or to DOSIRIS_FUZZ_CORPUS, kept for the next run),
+# crash inputs to ARTIFACTS.
 # Usage: run-fuzzer.sh FUZZER SEED_DIR ARTIFACTS_DIR [libFuzzer options...]
 # Prints "fuzz <name>: <executions> executions, exit <status>" as its last line.
 set -uo pipefail
 fuzzer=$1 seeds=$2 artifacts=$3
 shift 3
 mkdir -p "$artifacts"
-scratch=$(mktemp -d)
 log=$(mktemp)
-trap 'rm -rf "$scratch" "$log"' EXIT
+if [ -n "${DOSIRIS_FUZZ_CORPUS:-}" ]; then
+  scratch=$DOSIRIS_FUZZ_CORPUS
+  mkdir -p "$scratch"
+  trap 'rm -f "$log"' EXIT
+else
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch" "$log"' EXIT
+fi
 
 "$fuzzer" -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "$scratch" "$seeds" 2>&1 | tee "$log" |
   grep -E '^(INFO: Seed|#[0-9]+ +(INITED|DONE)|Done |==[0-9]+==ERROR|SUMMARY|stat::)' || true

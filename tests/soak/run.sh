@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The long runs kept out of `make test` (`make soak`):
+#   fuzz         each libFuzzer target for DOSIRIS_SOAK_FUZZ_SECONDS (600) and at least
+#                DOSIRIS_SOAK_FUZZ_MIN_RUNS inputs (1000000), from the committed seeds plus the
+#                corpus grown by earlier soaks (<build>/fuzz-soak-corpus)
+#   interaction  the randomised interaction test for DOSIRIS_SOAK_ACTIONS actions (10000) in each
+#                engine, with the PSS of the engine's processes before and after; the seed is
+#                DOSIRIS_RANDOM_SEED or a fresh one, printed for replay
+# DOSIRIS_SOAK_PARTS chooses the parts ("fuzz interaction"); DOSIRIS_BUILD_DIR the build tree.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+build=${DOSIRIS_BUILD_DIR:-$PWD/build/dev}
+parts=${DOSIRIS_SOAK_PARTS:-fuzz interaction}
+seconds=${DOSIRIS_SOAK_FUZZ_SECONDS:-600}
+min_runs=${DOSIRIS_SOAK_FUZZ_MIN_RUNS:-1000000}
+summary=()
+failed=0
+
+soak_fuzzer() {
+  local target=$1 total=0 status=0 started=$SECONDS line runs
+  export DOSIRIS_FUZZ_CORPUS=$build/fuzz-soak-corpus/$target
+  local args=(-max_total_time="$seconds")
+  # A slow target gets more time until it has seen enough inputs.
+  while :; do
+    line=$(tests/fuzz/run-fuzzer.sh "$build/sanitized/${target}_fuzzer" "tests/fuzz/corpus/$target" \
+             "$build/fuzz-artifacts/$target" "${args[@]}" | tee /dev/stderr | tail -1)
+    status=${PIPESTATUS[0]}
+    runs=$(sed -n 's/.*: \([0-9]*\) executions.*/\1/p' <<<"$line")
+    total=$((total + ${runs:-0}))
+    [ "$status" -ne 0 ] || [ "$total" -ge "$min_runs" ] && break
+    args=(-runs=$((min_runs - total)))
+  done
+  local crashes=0
+  [ "$status" -eq 0 ] || { crashes=1; failed=1; }
+  summary+=("fuzz $target: $total executions in $((SECONDS - started)) s, $crashes crashes (exit $status), corpus $(ls "$DOSIRIS_FUZZ_CORPUS" | wc -l) inputs")
+}
+
+if [[ " $parts " == *" fuzz "* ]]; then
+  for target in serve brotli_decode; do soak_fuzzer "$target"; done
+fi
+
+if [[ " $parts " == *" interaction "* ]]; then
+  seed=${DOSIRIS_RANDOM_SEED:-$(( $(date +%s) % 2147483647 ))}
+  for engine in webkit chromium; do
+    if line=$(DOSIRIS_BUILD_DIR=$build node tests/soak/interaction.js "$engine" "${DOSIRIS_SOAK_ACTIONS:-10000}" "$seed" | tee /dev/stderr | tail -1); then
+      summary+=("$line")
+    else
+      summary+=("$line (FAILED)")
+      failed=1
+    fi
+  done
+fi
+
+echo
+echo "soak summary"
+printf '  %s\n' "${summary[@]}"
+exit "$failed"
