@@ -29,6 +29,12 @@ test: build
 bench: build
 	DOSIRIS_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) bash bench/run.sh
 
+# Long runs kept out of `make test`: each fuzzer for 10 minutes and at least a million inputs, and
+# the randomised interaction test for 10,000 actions in each engine (tests/soak/run.sh).
+.PHONY: soak
+soak: build
+	DOSIRIS_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) bash tests/soak/run.sh
+
 # cpack first brings the whole tree up to date (its preinstall step): it takes the build lock too.
 package: build
 	cd $(BUILD_DIR) && $(LOCK) cpack -G DEB
