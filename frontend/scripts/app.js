@@ -26,6 +26,7 @@ import { initCalculatorUI } from './calculator.js';
 import { initReadoutsUI, renderReadouts } from './readoutsView.js';
 import { initTargetUI } from './targetView.js';
 import { initModelSourcesUI } from './modelSourcesView.js';
+import { initModelSourcesUI } from './modelSourcesView.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -138,6 +139,7 @@ async function startUp() {
   initCalculatorUI();
   initReadoutsUI();
   initTargetUI();
+  initModelSourcesUI();
   initModelSourcesUI();
   setupEventListeners();
   updateSimulation();

@@ -189,3 +189,78 @@ describe('reach and hold', () => {
     await page.waitFor(async () => !(await page.isShown('modalTarget')), 'the target dialog to close');
   });
 });
+
+const KAMP_REFERENCE = 'Kamp J, Olofsen E, Henthorn TK, van Velzen M, Niesters M, Dahan A. Anesthesiology 2020;133:1192–1213.';
+
+describe('where each model comes from', () => {
+  test("the information button opens the model's card without toggling its switch", async () => {
+    await page.click('btnInfoKamp');
+    await page.waitFor(() => page.isShown('modalSource'), 'the Kamp card to open');
+    assert.equal(await page.checked('chkKamp'), true);
+    assert.equal(await page.text('sourceTitle'), 'Kamp (2020)');
+    assert.equal(await page.text('sourceReference'), KAMP_REFERENCE);
+    assert.deepEqual(await page.texts('#sourceCoefficients li'), [
+      'D = 0.5 mg/kg',
+      'A = 1332 ng/mL',
+      'α = 0.24658 1/min',
+      'B = 155 ng/mL',
+      'β = 0.03845 1/min',
+      'C = 69 ng/mL',
+      'γ = 0.00409 1/min',
+    ]);
+    assert.equal(await page.text('sourceCentralVolume'), '0.321');
+    assert.equal(await page.text('sourceClearance'), '19.0');
+    assert.ok((await page.text('[data-i18n="sources.scaling"]')).includes('30 kg'));
+    await page.click('btnCloseSource');
+    await page.waitFor(async () => !(await page.isShown('modalSource')), 'the card to close');
+
+    // Clements has no third exponential: no C or γ.
+    await page.click('btnInfoClements');
+    await page.waitFor(() => page.isShown('modalSource'), 'the Clements card to open');
+    assert.equal(await page.text('sourceReference'), 'Clements JA, Nimmo WS. Br J Anaesth 1981;53:27–30.');
+    assert.equal((await page.texts('#sourceCoefficients li')).length, 5);
+    assert.equal(await page.text('sourceCentralVolume'), '1.70');
+    assert.equal(await page.checked('chkClements'), true);
+  });
+});
+
+test('a language change relabels the readouts, the target result, the syringe section and the model cards', async () => {
+  await page.type(bolusField(0), '35');
+  await page.type('readoutThreshold', '0');
+  await waitReadout('kamp', 'below-time', 'non atteint');
+  await page.click('btnTarget');
+  await page.waitFor(() => page.isShown('modalTarget'), 'the target dialog to open');
+  await page.type('targetConc', '150');
+  await page.click('btnTargetApply');
+  await waitText('#targetResult p span', 'Pas de bolus : la concentration atteint déjà la cible.');
+  await page.click('btnCloseTarget');
+  await page.waitFor(async () => !(await page.isShown('modalTarget')), 'the target dialog to close');
+
+  await page.select('selectLang', 'en');
+  await waitText('[data-i18n="readouts.title"]', 'Bedside readouts');
+  await waitReadout('kamp', 'below-time', 'not reached');
+  const heads = await page.texts('#readoutsHead th');
+  assert.equal(heads[1], 'Peak');
+  assert.ok(heads.some((text) => text.startsWith('Excessive')), heads.join(' | '));
+  assert.equal(await page.text('#targetResult p span'), 'No bolus: the concentration is already at or above the target.');
+  assert.equal(await page.text('[data-i18n="target.open"]'), 'Reach and hold');
+  assert.equal(await page.text('[data-i18n="syringe.header"]'), 'Syringe');
+  assert.equal(await page.text('#btnConcEsketamine25 span'), 'Esketamine');
+  assert.equal(await page.text('#targetRates li[data-i18n]'), 'Rates written');
+
+  await page.click('btnInfoKamp');
+  await page.waitFor(() => page.isShown('modalSource'), 'the Kamp card to open');
+  assert.ok((await page.text('sourcePopulation')).startsWith('Pooled published data'));
+  assert.equal(await page.text('[data-i18n="sources.clearance"]'), 'Clearance (mL/kg/min)');
+  await page.click('btnCloseSource');
+  await page.waitFor(async () => !(await page.isShown('modalSource')), 'the card to close');
+
+  await page.select('selectLang', 'cn');
+  await waitText('[data-i18n="readouts.title"]', '床旁读数');
+  await waitReadout('kamp', 'below-time', '未达到');
+  await page.click('btnInfoKamp');
+  await page.waitFor(() => page.isShown('modalSource'), 'the Kamp card to open');
+  assert.ok((await page.text('sourcePopulation')).startsWith('汇总的已发表数据'));
+  assert.equal(await page.text('[data-i18n="sources.reference"]'), '参考文献');
+  assert.equal(await page.text('sourceReference'), KAMP_REFERENCE, 'the reference reads the same in every language');
+});
