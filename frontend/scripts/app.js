@@ -26,7 +26,6 @@ import { initCalculatorUI } from './calculator.js';
 import { initReadoutsUI, renderReadouts } from './readoutsView.js';
 import { initTargetUI } from './targetView.js';
 import { initModelSourcesUI } from './modelSourcesView.js';
-import { initModelSourcesUI } from './modelSourcesView.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -139,7 +138,6 @@ async function startUp() {
   initCalculatorUI();
   initReadoutsUI();
   initTargetUI();
-  initModelSourcesUI();
   initModelSourcesUI();
   setupEventListeners();
   updateSimulation();
