@@ -2,32 +2,41 @@
 // as the user types, and what closes it and what does not.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { click, clickAt, pressEscape, type } from './support/input.js';
 import { sessionPerFile } from './support/perFile.js';
 
-let session;
-let page;
-
-sessionPerFile(async (started) => {
-  ({ session, page } = started);
-  await page.open();
-});
+const page = sessionPerFile({ openFirst: true });
 
 async function opacity() {
   return Number(await page.computedStyle('modalCalc', 'opacity'));
 }
 
+const click = (target) => page.click(target);
+const type = (field, text) => page.type(field, text);
+
+async function openWithMainWeight(weight) {
+  await type('patientWeight', weight);
+  await openDialog();
+}
+
 async function openDialog() {
-  await click(page, 'btnOpenCalc');
-  await page.driver.wait(async () => (await opacity()) === 1, 3000, 'the dialog did not fade in');
+  await click('btnOpenCalc');
+  await page.waitFor(async () => (await opacity()) === 1, 'the dialog to fade in', 3000);
 }
 
 async function waitClosed() {
-  await page.driver.wait(async () => !(await page.isShown('modalCalc')), 3000, 'the dialog did not close');
+  await page.waitFor(async () => !(await page.isShown('modalCalc')), 'the dialog to close', 3000);
+}
+
+// A close would start at once with the fade; two painted frames later nothing has started.
+async function assertStaysOpen(after) {
+  await page.driver.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  assert.ok(await page.isShown('modalCalc'), `still shown after ${after}`);
+  assert.equal(await page.hasClass('modalCalc', 'opacity-0'), false, `no fade after ${after}`);
+  assert.equal(await opacity(), 1);
 }
 
 async function closeDialog() {
-  await click(page, 'btnCloseCalc');
+  await click('btnCloseCalc');
   await waitClosed();
 }
 
@@ -45,10 +54,9 @@ describe('conversions as the user types', () => {
   ];
   for (const [weight, field, typed, partner, expected] of cases) {
     test(`main weight ${weight}: ${typed} in ${field} gives ${expected} in ${partner}`, async () => {
-      await type(page, 'patientWeight', weight);
-      await openDialog();
+      await openWithMainWeight(weight);
       assert.equal(await page.value('calcWeight'), weight);
-      await type(page, field, typed);
+      await type(field, typed);
       assert.equal(await page.value(partner), expected);
       assert.equal(await page.value(field), typed, 'the typed field is never rewritten');
       await closeDialog();
@@ -57,8 +65,7 @@ describe('conversions as the user types', () => {
 });
 
 test('emptying a field empties its partner, in both pairs and both directions', async () => {
-  await type(page, 'patientWeight', '70');
-  await openDialog();
+  await openWithMainWeight('70');
   const pairs = [
     ['calcMg', '35', 'calcMgKg'],
     ['calcMgKg', '0.5', 'calcMg'],
@@ -66,44 +73,40 @@ test('emptying a field empties its partner, in both pairs and both directions', 
     ['calcUgKgMin', '5', 'calcMgKgH'],
   ];
   for (const [field, typed, partner] of pairs) {
-    await type(page, field, typed);
+    await type(field, typed);
     assert.notEqual(await page.value(partner), '');
-    await type(page, field, '');
+    await type(field, '');
     assert.equal(await page.value(partner), '', `${partner} after emptying ${field}`);
   }
   await closeDialog();
 });
 
 test('an empty main weight opens with 70, and an emptied dialog weight computes with 70', async () => {
-  await type(page, 'patientWeight', '');
-  await openDialog();
+  await openWithMainWeight('');
   assert.equal(await page.value('calcWeight'), '70');
-  await type(page, 'calcWeight', '');
-  await type(page, 'calcMg', '35');
+  await type('calcWeight', '');
+  await type('calcMg', '35');
   assert.equal(await page.value('calcMgKg'), '0.50');
   await closeDialog();
 });
 
 test('a weight edit recomputes nothing until a bolus field is edited', async () => {
-  await type(page, 'patientWeight', '70');
-  await openDialog();
-  await type(page, 'calcMg', '35');
-  await type(page, 'calcWeight', '50');
+  await openWithMainWeight('70');
+  await type('calcMg', '35');
+  await type('calcWeight', '50');
   assert.equal(await page.value('calcMgKg'), '0.50');
-  await type(page, 'calcMg', '35');
+  await type('calcMg', '35');
   assert.equal(await page.value('calcMgKg'), '0.70');
   await closeDialog();
 });
 
 test('reopening shows the new main weight while the dose fields keep their values', async () => {
-  await type(page, 'patientWeight', '70');
-  await openDialog();
-  await type(page, 'calcMg', '35');
-  await type(page, 'calcMgKgH', '0.3');
+  await openWithMainWeight('70');
+  await type('calcMg', '35');
+  await type('calcMgKgH', '0.3');
   await closeDialog();
 
-  await type(page, 'patientWeight', '50');
-  await openDialog();
+  await openWithMainWeight('50');
   assert.equal(await page.value('calcWeight'), '50');
   assert.equal(await page.value('calcMg'), '35');
   assert.equal(await page.value('calcMgKg'), '0.50');
@@ -123,18 +126,15 @@ test('clicks inside the box and the Escape key never close it; a click on the di
     '#modalCalc > div',
   ];
   for (const target of insideTargets) {
-    await click(page, target);
-    await page.settle(300);
-    assert.ok(await page.isShown('modalCalc'), `still shown after a click on ${target}`);
-    assert.equal(await opacity(), 1);
+    await click(target);
+    await assertStaysOpen(`a click on ${target}`);
   }
   // A click on a label focuses its field.
-  await click(page, 'label[for="calcMg"]');
+  await click('label[for="calcMg"]');
   assert.equal(await page.driver.executeScript('return document.activeElement.id'), 'calcMg');
 
-  await pressEscape(page, 'calcMg');
-  await page.settle(300);
-  assert.ok(await page.isShown('modalCalc'), 'Escape leaves it open');
+  await page.pressEscape('calcMg');
+  await assertStaysOpen('Escape');
 
   // The dimmed area over the patient name field: the click closes the dialog and reaches
   // nothing beneath it.
@@ -143,7 +143,7 @@ test('clicks inside the box and the Escape key never close it; a click on the di
   const x = nameField.x + nameField.width / 2;
   const y = nameField.y + nameField.height / 2;
   assert.ok(x < box.x || y < box.y || y > box.y + box.height, 'the name field lies outside the box');
-  await clickAt(page, x, y);
+  await page.clickAt(x, y);
   await waitClosed();
   assert.notEqual(await page.driver.executeScript('return document.activeElement.id'), 'patientName');
 });
@@ -154,7 +154,7 @@ test('a hidden dialog takes no input', async () => {
     'const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2); return Boolean(e && e.closest("#modalCalc"))',
   );
   assert.equal(hit, false);
-  await assert.rejects(type(page, 'calcMg', '1'));
+  await assert.rejects(type('calcMg', '1'));
 });
 
 test('the dialog fades in and out over 0.2 s', async () => {
@@ -168,8 +168,10 @@ test('the dialog fades in and out over 0.2 s', async () => {
     const look = () => ({ fading: modal.classList.contains('opacity-0'), drawn: getComputedStyle(modal).display !== 'none' });
     document.getElementById('btnCloseCalc').click();
     const atClick = look();
-    setTimeout(() => done([atClick, look()]), 500);`);
+    const deadline = performance.now() + 3000;
+    const poll = () => (look().drawn && performance.now() < deadline ? requestAnimationFrame(poll) : done([atClick, look()]));
+    requestAnimationFrame(poll);`);
   assert.deepEqual(states, [{ fading: true, drawn: true }, { fading: true, drawn: false }]);
   await waitClosed();
-  assert.deepEqual(await session.consoleErrors(), []);
+  assert.deepEqual(await page.session.consoleErrors(), []);
 });

@@ -1,46 +1,18 @@
 // The concentration chart in the running app, read from the page's own chart object: the
 // vertical maximum, the curves, the zone bands, their colours and labels.
-import { test, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { REPO_ROOT } from './support/engines.js';
-import { click, type, usesSimulatedInput } from './support/input.js';
 import { CLINICAL_THRESHOLDS, PK_MODELS } from '../../frontend/scripts/pkCore.js';
-import { sessionPerFile } from './support/perFile.js';
+import { sessionPerFile, FRENCH_DARK, bolusField, rateField } from './support/perFile.js';
 
-let session;
-let page;
-
-sessionPerFile((started) => ({ session, page } = started));
-
-beforeEach(async () => {
-  await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });
-});
+const page = sessionPerFile({ openEach: FRENCH_DARK });
 
 const catalogue = (lang) => JSON.parse(readFileSync(path.join(REPO_ROOT, 'frontend/locales', `${lang}.json`), 'utf8'));
 const FR_ZONES = catalogue('fr').zones;
 const EN_ZONES = catalogue('en').zones;
-
-const bolusField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="bolusMg"]`;
-const rateField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="perfRate"]`;
-
-// Picks an option as a user would (raises "input" and "change").
-async function choose(id, value) {
-  try {
-    if (!usesSimulatedInput()) return await page.select(id, value);
-  } catch (error) {
-    if (error?.name !== 'UnsupportedOperationError') throw error;
-  }
-  await page.driver.executeScript(
-    `const field = document.getElementById(arguments[0]);
-     field.value = arguments[1];
-     field.dispatchEvent(new Event('input', { bubbles: true }));
-     field.dispatchEvent(new Event('change', { bubbles: true }));`,
-    id,
-    value,
-  );
-}
 
 async function readChart() {
   await page.viewsSettled();
@@ -101,7 +73,7 @@ const SERIES = [PK_MODELS.DOMINO, PK_MODELS.CLEMENTS, PK_MODELS.KAMP];
 
 async function setModels(on) {
   for (const [id, wanted] of Object.entries(on)) {
-    if ((await page.checked(id)) !== wanted) await click(page, id);
+    if ((await page.checked(id)) !== wanted) await page.click(id);
   }
 }
 
@@ -112,7 +84,7 @@ test('nothing typed: flat curves, maximum 50, two bands in either mode, also wit
   assert.deepEqual(chart.titles, ['Cp (ng/mL)', 'Temps (minutes)', true, true]);
   assertBands(chart, 'ESKETAMINE', 50);
 
-  await click(page, 'btnRac');
+  await page.click('btnRac');
   chart = await readChart();
   assert.equal(chart.max, 50);
   assertBands(chart, 'RACEMIQUE', 50);
@@ -123,12 +95,12 @@ test('nothing typed: flat curves, maximum 50, two bands in either mode, also wit
   assert.deepEqual(chart.datasets, []);
   assert.equal(chart.max, 50);
   assertBands(chart, 'RACEMIQUE', 50);
-  await click(page, 'btnEsk');
+  await page.click('btnEsk');
   assertBands(await readChart(), 'ESKETAMINE', 50);
 });
 
 test('a 35 mg bolus: peak 4209, maximum 4630, all seven bands; only Clements: 324', async () => {
-  await type(page, bolusField(0), '35');
+  await page.type(bolusField(0), '35');
   let chart = await readChart();
   assert.equal(chart.max, 4630);
   assert.deepEqual(chart.datasets.map((d) => d.data[0]), [4209, 294, 1556]);
@@ -141,7 +113,7 @@ test('a 35 mg bolus: peak 4209, maximum 4630, all seven bands; only Clements: 32
   assert.equal(chart.max, 324);
   assertBands(chart, 'ESKETAMINE', 324);
   assert.deepEqual(chart.bands.at(-1).yMax, 324);
-  await click(page, 'btnRac');
+  await page.click('btnRac');
   chart = await readChart();
   assertBands(chart, 'RACEMIQUE', 324);
   assert.deepEqual(chart.bands.map((b) => [b.yMin, b.yMax]), [[0, 20], [20, 100], [100, 300], [300, 324]]);
@@ -156,7 +128,7 @@ test('the maximum follows the peak rounded up from 110 %', async () => {
   ];
   for (const [field, text, peak, max] of cases) {
     await page.open();
-    await type(page, field, text);
+    await page.type(field, text);
     const chart = await readChart();
     assert.equal(Math.max(...chart.datasets.flatMap((d) => d.data)), peak, `${text}: peak`);
     assert.equal(chart.max, max, `${text}: maximum`);
@@ -168,9 +140,9 @@ test('the maximum follows the peak rounded up from 110 %', async () => {
 });
 
 test('switching the mode changes the bands only', async () => {
-  await type(page, bolusField(0), '35');
+  await page.type(bolusField(0), '35');
   const esk = await readChart();
-  await click(page, 'btnRac');
+  await page.click('btnRac');
   const rac = await readChart();
   assert.deepEqual(rac.datasets, esk.datasets);
   assert.equal(rac.max, esk.max);
@@ -179,11 +151,11 @@ test('switching the mode changes the bands only', async () => {
 });
 
 test('a theme change recolours titles, grid lines and legend only; one screenshot per theme', async () => {
-  await type(page, bolusField(0), '35');
+  await page.type(bolusField(0), '35');
   const before = await readChart();
   for (const theme of ['dark', 'light', 'monokai']) {
-    await choose('selectTheme', theme);
-    await page.settle(1200); // let the update's animation end before the screenshot
+    await page.select('selectTheme', theme);
+    await page.chartAnimationDone(); // the screenshot shows the finished drawing
     const chart = await readChart();
     const [grid, text, legend] = await Promise.all(['--chart-grid', '--chart-text', '--chart-legend'].map((v) => page.cssVariable(v)));
     assert.deepEqual(chart.colours, { yTitle: text, xTitle: text, yGrid: grid, xGrid: grid, legend }, theme);
@@ -192,16 +164,16 @@ test('a theme change recolours titles, grid lines and legend only; one screensho
     assert.deepEqual(chart.ticks, before.ticks);
     assert.equal(chart.max, before.max);
     await page.driver.executeScript('document.activeElement?.blur(); window.scrollTo(0, 0)');
-    await session.screenshot(`chart-bolus-35mg-${theme}`);
+    await page.session.screenshot(`chart-bolus-35mg-${theme}`);
   }
   assert.notDeepEqual((await readChart()).colours, before.colours);
 });
 
 test('a language change relabels the bands and nothing else', async () => {
-  await type(page, bolusField(0), '35');
+  await page.type(bolusField(0), '35');
   const before = await readChart();
-  await choose('selectLang', 'en');
-  await page.driver.wait(async () => (await readChart()).bands[0].text === EN_ZONES.inactive, 5000);
+  await page.select('selectLang', 'en');
+  await page.waitFor(async () => (await readChart()).bands[0].text === EN_ZONES.inactive, 'the English zone labels', 5000);
   const chart = await readChart();
   assertBands(chart, 'ESKETAMINE', 4630, EN_ZONES);
   assert.deepEqual(chart.titles, before.titles);
@@ -210,7 +182,7 @@ test('a language change relabels the bands and nothing else', async () => {
 
 test('point labels follow the resolution', async () => {
   assert.deepEqual((await readChart()).labels, Array.from({ length: 61 }, (_, i) => `${i * 5}'`));
-  await type(page, 'timerInput', '10', { confirm: true });
+  await page.type('timerInput', '10', { confirm: true });
   const chart = await readChart();
   assert.deepEqual(chart.labels, Array.from({ length: 61 }, (_, i) => `${i * 10}'`));
   assert.deepEqual([chart.labels[0], chart.labels[60]], ["0'", "600'"]);
@@ -218,8 +190,8 @@ test('point labels follow the resolution', async () => {
 });
 
 test('out-of-range points are gaps and the scale uses the finite values', async () => {
-  await type(page, bolusField(0), '35');
-  await type(page, bolusField(60), '1e300');
+  await page.type(bolusField(0), '35');
+  await page.type(bolusField(60), '1e300');
   const chart = await readChart();
   for (const d of chart.datasets) {
     assert.equal(d.data[60], null, d.label);

@@ -1,13 +1,13 @@
 // The CSV report from the running app: the bytes each save path delivers, both buttons alike,
 // the rows against the table on screen, and a read-back by Python's csv module.
-import { test, before, after, describe } from 'node:test';
+import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
-import { ARTIFACT_DIR, REPO_ROOT, Session } from './support/engines.js';
-import { AppPage } from './support/page.js';
-import { click, type } from './support/input.js';
+import { ARTIFACT_DIR, REPO_ROOT } from './support/engines.js';
+import { sessionPerFile } from './support/perFile.js';
+import { waitUntil } from '../support/wait.js';
 import { WORKED_EXAMPLE_REPORT } from '../fixtures/workedExampleReport.js';
 
 const DOWNLOAD_DIR = path.join(ARTIFACT_DIR, 'export-downloads');
@@ -16,11 +16,7 @@ const FILE_NAME = /^dosiris_bed_4_reveil_\d{4}(_\d\d){5}\.csv$/;
 
 const WORKED_EXAMPLE = WORKED_EXAMPLE_REPORT;
 
-let session;
-let page;
 let hasSaveDialog;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function clearDownloads() {
   rmSync(DOWNLOAD_DIR, { recursive: true, force: true });
@@ -33,25 +29,43 @@ function finishedReports() {
 
 // Waits for exactly one finished report in the folder, its size steady.
 async function waitForDownload(timeoutMs = 15000) {
-  const deadline = Date.now() + timeoutMs;
   let lastSize = -1;
-  while (Date.now() < deadline) {
+  let found;
+  await waitUntil(() => {
     const names = finishedReports();
     if (names.length > 1) throw new Error(`several downloads: ${names.join(', ')}`);
-    if (names.length === 1) {
-      const file = path.join(DOWNLOAD_DIR, names[0]);
-      const size = statSync(file).size;
-      if (size > 0 && size === lastSize) return { name: names[0], file, bytes: readFileSync(file) };
-      lastSize = size;
-    }
-    await sleep(100);
-  }
-  throw new Error(`no download in ${DOWNLOAD_DIR}: ${readdirSync(DOWNLOAD_DIR).join(', ')}`);
+    if (names.length !== 1) return false;
+    const file = path.join(DOWNLOAD_DIR, names[0]);
+    const size = statSync(file).size;
+    const steady = size > 0 && size === lastSize;
+    lastSize = size;
+    if (steady) found = { name: names[0], file, bytes: readFileSync(file) };
+    return steady;
+  }, { timeoutMs, intervalMs: 100, message: () => `a download in ${DOWNLOAD_DIR} (${readdirSync(DOWNLOAD_DIR).join(', ')})` });
+  return found;
 }
 
-async function assertNoDownload(waitMs = 1500) {
-  await sleep(waitMs);
-  assert.deepEqual(readdirSync(DOWNLOAD_DIR), []);
+// The browser saves downloads in the order they start: once a marker download started after
+// the action has arrived, any download the action started would be there too.
+const ORDER_MARKER = 'zz-order-marker.txt';
+
+async function assertNoDownload() {
+  // Clicked like a button, so that the browser lets it download as it does the report.
+  await page.driver.executeScript(`
+    const link = document.createElement('a');
+    link.id = 'orderMarker';
+    link.href = 'data:text/plain,marker';
+    link.download = arguments[0];
+    link.textContent = 'marker';
+    link.style.cssText = 'position: fixed; left: 0; bottom: 0; z-index: 2147483647; padding: 8px; background: #fff';
+    document.body.append(link);`, ORDER_MARKER);
+  try {
+    await page.click('orderMarker');
+    await waitUntil(() => readdirSync(DOWNLOAD_DIR).includes(ORDER_MARKER), { timeoutMs: 15000, message: 'the order marker download' });
+  } finally {
+    await page.driver.executeScript("document.getElementById('orderMarker')?.remove()");
+  }
+  assert.deepEqual(readdirSync(DOWNLOAD_DIR), [ORDER_MARKER]);
 }
 
 // Console warnings of the page, recorded as texts (an error as "name: message").
@@ -97,17 +111,26 @@ async function warnings() {
   return page.driver.executeScript('return window.__warnings');
 }
 
+// Clears the download folder, stands `mode` in for the save dialog (see stubSaveDialog) and
+// clicks an export button; returns how many warnings had been logged before the click.
+async function exportThrough(mode, button = 'btnExportCSV') {
+  clearDownloads();
+  await stubSaveDialog(mode);
+  const before = (await warnings()).length;
+  await page.click(button);
+  return before;
+}
+
 // One export through a button, collected from wherever this engine delivers it.
 async function exportWith(button) {
   clearDownloads();
   if (hasSaveDialog) {
-    await stubSaveDialog('write');
-    await click(page, button);
-    await page.driver.wait(async () => (await stubbedSaves()).some((s) => s.closed), 10000, 'nothing saved');
+    await exportThrough('write', button);
+    await page.waitFor(async () => (await stubbedSaves()).some((s) => s.closed), 'the report saved');
     const [save] = await stubbedSaves();
     return { name: save.options.suggestedName, bytes: Buffer.from(save.bytes) };
   }
-  await click(page, button);
+  await page.click(button);
   const { name, bytes } = await waitForDownload();
   return { name, bytes };
 }
@@ -127,34 +150,31 @@ function asTableRow(csvRow) {
 }
 
 async function setSwitch(id, on) {
-  if ((await page.checked(id)) !== on) await click(page, id);
+  if ((await page.checked(id)) !== on) await page.click(id);
 }
 
-before(async () => {
-  clearDownloads();
-  session = await Session.start({ downloadDir: DOWNLOAD_DIR });
-  page = new AppPage(session);
-  await page.open({ storage: { dosiris_lang: 'en' } });
-  hasSaveDialog = await page.driver.executeScript("return typeof window.showSaveFilePicker === 'function'");
-  await recordWarnings();
+clearDownloads();
+const page = sessionPerFile({
+  sessionOptions: { downloadDir: DOWNLOAD_DIR },
+  openFirst: { dosiris_lang: 'en' },
+  prepare: async () => {
+    hasSaveDialog = await page.driver.executeScript("return typeof window.showSaveFilePicker === 'function'");
+    await recordWarnings();
 
-  await type(page, 'patientName', 'Bed 4 (Réveil)');
-  await type(page, 'patientWeight', '70');
-  await type(page, 'timerInput', '5', { confirm: true });
-  await type(page, 'timespanInput', '2', { confirm: true });
-  await type(page, 'bolus_0', '35');
-  await type(page, 'rate_1', '0.3');
-  await setSwitch('chkDomino', true);
-  await setSwitch('chkClements', false);
-  await setSwitch('chkKamp', true);
-});
-
-after(async () => {
-  await session?.stop();
+    await page.type('patientName', 'Bed 4 (Réveil)');
+    await page.type('patientWeight', '70');
+    await page.type('timerInput', '5', { confirm: true });
+    await page.type('timespanInput', '2', { confirm: true });
+    await page.type('bolus_0', '35');
+    await page.type('rate_1', '0.3');
+    await setSwitch('chkDomino', true);
+    await setSwitch('chkClements', false);
+    await setSwitch('chkKamp', true);
+  },
 });
 
 test('the save path matches the engine: a dialog in Chromium, none in the WebKit app', () => {
-  assert.equal(hasSaveDialog, session.engine === 'chromium');
+  assert.equal(hasSaveDialog, page.session.engine === 'chromium');
 });
 
 test('both export buttons give the worked example, byte for byte', async () => {
@@ -188,24 +208,19 @@ describe('save dialog outcomes', () => {
 
   test('a confirmed file receives the report through its writable stream', async (t) => {
     if (onlyWithDialog(t)) return;
-    clearDownloads();
-    await stubSaveDialog('write');
-    await click(page, 'btnExportCSV');
-    await page.driver.wait(async () => (await stubbedSaves()).some((s) => s.closed), 10000);
+    await exportThrough('write');
+    await page.waitFor(async () => (await stubbedSaves()).some((s) => s.closed), 'the report saved');
     const [save] = await stubbedSaves();
     assert.match(save.options.suggestedName, FILE_NAME);
     assert.deepEqual(save.options.types, [{ description: 'Fichier CSV', accept: { 'text/csv': ['.csv'] } }]);
     assert.equal(Buffer.from(save.bytes).toString('utf8'), WORKED_EXAMPLE);
-    await assertNoDownload(500);
+    await assertNoDownload();
   });
 
   test('a cancelled dialog writes, downloads and logs nothing', async (t) => {
     if (onlyWithDialog(t)) return;
-    clearDownloads();
-    await stubSaveDialog('abort');
-    const before = (await warnings()).length;
-    await click(page, 'btnExportCSV');
-    await page.driver.wait(async () => (await stubbedSaves()).length === 1, 10000);
+    const before = await exportThrough('abort');
+    await page.waitFor(async () => (await stubbedSaves()).length === 1, 'the save dialog asked');
     await assertNoDownload();
     assert.deepEqual((await stubbedSaves())[0].bytes, []);
     assert.equal((await warnings()).length, before);
@@ -213,10 +228,7 @@ describe('save dialog outcomes', () => {
 
   test('a failing dialog logs the warning and downloads the same bytes', async (t) => {
     if (onlyWithDialog(t)) return;
-    clearDownloads();
-    await stubSaveDialog('fail');
-    const before = (await warnings()).length;
-    await click(page, 'btnExportCSV');
+    const before = await exportThrough('fail');
     const download = await waitForDownload();
     const logged = (await warnings()).slice(before);
     assert.deepEqual(logged, [['Fallback vers Data URI :', 'TypeError: save dialog unavailable']]);
@@ -229,7 +241,7 @@ test('without a save dialog the download delivers the same bytes, with no warnin
   clearDownloads();
   if (hasSaveDialog) await stubSaveDialog('none');
   const before = (await warnings()).length;
-  await click(page, 'btnExportCSVNav');
+  await page.click('btnExportCSVNav');
   const download = await waitForDownload();
   assert.match(download.name, FILE_NAME);
   assert.equal(download.bytes.toString('utf8'), WORKED_EXAMPLE);
@@ -246,21 +258,21 @@ describe('a saved report read back by a CSV reader keeps the typed name as one f
     test(JSON.stringify(name), async () => {
       clearDownloads();
       if (hasSaveDialog) await stubSaveDialog('none');
-      await type(page, 'patientName', name);
+      await page.type('patientName', name);
       try {
-        await click(page, 'btnExportCSV');
+        await page.click('btnExportCSV');
         const { file } = await waitForDownload();
         const rows = JSON.parse(execFileSync('python3', [READ_CSV, file], { encoding: 'utf8' }));
         assert.deepEqual(rows[1], ['Patient Name:', field]);
         assert.deepEqual(rows[7], ['0', '35', '0', '4209', 'N/A', '1556']);
         assert.equal(rows.length, 10);
       } finally {
-        await type(page, 'patientName', 'Bed 4 (Réveil)');
+        await page.type('patientName', 'Bed 4 (Réveil)');
       }
     });
   }
 });
 
 test('no console errors', async () => {
-  assert.deepEqual(await session.consoleErrors(), []);
+  assert.deepEqual(await page.session.consoleErrors(), []);
 });

@@ -1,67 +1,11 @@
 // The timeline entry grid in the running app: cells, the two rate looks, the focus rule and the
 // rebuilds (resolution, language).
-import { test, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key } from './support/page.js';
-import { click, type, usesSimulatedInput } from './support/input.js';
-import { sessionPerFile } from './support/perFile.js';
+import { paintedColours, sameColour, withColourProbe } from '../support/colour.js';
+import { sessionPerFile, FRENCH_DARK, bolusField, rateField } from './support/perFile.js';
 
-let session;
-let page;
-
-sessionPerFile((started) => ({ session, page } = started));
-
-beforeEach(async () => {
-  await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });
-});
-
-// Keystrokes one by one, the way a user types them: WebDriver's own keyboard where the engine
-// has one; the WebKitGTK driver has none, so there each keystroke is raised as the "input" event
-// it would produce. '\b' is a backspace.
-async function keys(selector, text) {
-  if (!usesSimulatedInput()) {
-    try {
-      const field = page.element(selector);
-      await field.sendKeys(...[...text].map((k) => (k === '\b' ? Key.BACK_SPACE : k)));
-      return;
-    } catch (error) {
-      if (error?.name !== 'UnsupportedOperationError') throw error;
-    }
-  }
-  await page.driver.executeScript(
-    `const [sel, keys] = arguments;
-     const field = document.querySelector(sel);
-     field.focus();
-     let text = field.value;
-     for (const k of keys) {
-       text = k === '\\b' ? text.slice(0, -1) : text + k;
-       field.value = text;
-       field.dispatchEvent(new Event('input', { bubbles: true }));
-     }`,
-    selector,
-    text,
-  );
-}
-
-// Picks an option as a user would (raises "input" and "change").
-async function choose(selector, value) {
-  try {
-    if (!usesSimulatedInput()) return await page.select(selector, value);
-  } catch (error) {
-    if (error?.name !== 'UnsupportedOperationError') throw error;
-  }
-  await page.driver.executeScript(
-    `const field = document.querySelector(arguments[0]);
-     field.value = arguments[1];
-     field.dispatchEvent(new Event('input', { bubbles: true }));
-     field.dispatchEvent(new Event('change', { bubbles: true }));`,
-    /^[A-Za-z]/.test(selector) ? `#${selector}` : selector,
-    value,
-  );
-}
-
-const rateField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="perfRate"]`;
-const bolusField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="bolusMg"]`;
+const page = sessionPerFile({ openEach: FRENCH_DARK });
 
 // Everything the grid shows, read in one pass.
 async function readGrid() {
@@ -85,50 +29,28 @@ async function readGrid() {
   });
 }
 
-// Colours as 8-bit RGBA, painted on a canvas, so that a look can be compared with the palette
-// whatever notation (oklch, oklab, rgb) the engine reports.
-const RGBA_IN_PAGE = `
-  const canvas = document.createElement('canvas');
-  canvas.width = canvas.height = 1;
-  const ctx = canvas.getContext('2d', { willReadFrequently: true });
-  const rgba = (colour) => {
-    ctx.clearRect(0, 0, 1, 1);
-    ctx.fillStyle = '#000';
-    ctx.fillStyle = colour;
-    ctx.fillRect(0, 0, 1, 1);
-    return [...ctx.getImageData(0, 0, 1, 1).data];
-  };`;
-
-async function paletteColours(colours) {
-  return page.driver.executeScript(`${RGBA_IN_PAGE}
-    const probe = document.createElement('div');
-    document.body.append(probe);
-    const out = arguments[0].map((c) => { probe.style.color = c; return rgba(getComputedStyle(probe).color); });
-    probe.remove();
-    return out;`, colours);
-}
-
 async function fieldLook(selector) {
-  await page.settle(300); // colour changes ease over 0.15 s
-  return page.driver.executeScript(`${RGBA_IN_PAGE}
-    const s = getComputedStyle(document.querySelector(arguments[0]));
+  await page.animationsDone(selector); // colour changes ease over 0.15 s
+  return page.driver.executeScript(withColourProbe(`
+    const field = document.querySelector(arguments[0]);
+    const s = getComputedStyle(field);
     return {
-      color: rgba(s.color),
-      background: rgba(s.backgroundColor),
-      border: rgba(s.borderTopColor),
+      color: shownRgba(field, 'color'),
+      background: shownRgba(field, 'background-color'),
+      border: shownRgba(field, 'border-top-color'),
       weight: s.fontWeight,
       style: s.fontStyle,
-    };`, selector);
+    };`), selector);
 }
 
 function assertColour(actual, expected, what) {
-  assert.ok(actual.every((v, i) => Math.abs(v - expected[i]) <= 2), `${what}: ${actual} instead of ${expected}`);
+  assert.ok(sameColour(actual, expected), `${what}: ${actual} instead of ${expected}`);
 }
 
 // Leaves the grid and runs one update (the active mode button recomputes without changing a look).
 async function blurAndUpdate() {
-  await click(page, 'btnEsk');
-  await page.settle();
+  await page.click('btnEsk');
+  await page.viewsSettled();
 }
 
 test('the default grid has 61 empty cells from 0 to 300 min, every rate carried', async () => {
@@ -150,16 +72,16 @@ test('the default grid has 61 empty cells from 0 to 300 min, every rate carried'
 
 test('the carried look uses the theme tokens and the explicit look the fixed cyan', async () => {
   const carried = await fieldLook(rateField(0));
-  const [text3, surface3, borderSoft] = await paletteColours(['var(--text-3)', 'var(--surface-3)', 'var(--border-soft)']);
+  const [text3, surface3, borderSoft] = await paintedColours(page.driver, ['var(--text-3)', 'var(--surface-3)', 'var(--border-soft)']);
   assertColour(carried.color, text3, 'carried text');
   assertColour(carried.background, surface3, 'carried background');
   assertColour(carried.border, borderSoft, 'carried border');
   assert.deepEqual([carried.weight, carried.style], ['400', 'italic']);
 
-  await type(page, rateField(0), '2');
-  await click(page, bolusField(5));
+  await page.type(rateField(0), '2');
+  await page.click(bolusField(5));
   const explicit = await fieldLook(rateField(0));
-  const [pale, dark, cyan] = await paletteColours([
+  const [pale, dark, cyan] = await paintedColours(page.driver, [
     'oklch(91.7% 0.08 205.041)', 'oklch(30.2% 0.056 229.695 / 0.9)', 'oklch(78.9% 0.154 211.53)',
   ]);
   assertColour(explicit.color, pale, 'explicit text');
@@ -169,11 +91,11 @@ test('the carried look uses the theme tokens and the explicit look the fixed cya
 });
 
 test('0.3 at 0 min turns explicit at its first keystroke and carries into every later field', async () => {
-  await click(page, rateField(0));
-  await keys(rateField(0), '0');
+  await page.click(rateField(0));
+  await page.keys(rateField(0), '0');
   let cells = await readGrid();
   assert.ok(cells[0].explicit, 'explicit from the first numeric keystroke');
-  await keys(rateField(0), '.3');
+  await page.keys(rateField(0), '.3');
   cells = await readGrid();
   assert.equal(cells[0].rate, '0.3');
   assert.ok(cells[0].explicit);
@@ -183,18 +105,18 @@ test('0.3 at 0 min turns explicit at its first keystroke and carries into every 
   }
 
   // An explicit stop at 15 min empties every later field; 5 and 10 min still carry 0.3.
-  await type(page, rateField(3), '0');
+  await page.type(rateField(3), '0');
   cells = await readGrid();
   assert.deepEqual(cells.slice(0, 4).map((c) => [c.rate, c.explicit]), [['0.3', true], ['0.3', false], ['0.3', false], ['0', true]]);
   for (const cell of cells.slice(4)) assert.deepEqual([cell.rate, cell.carried], ['', true], cell.heading);
 });
 
 test('a focused field is never rewritten; it is written once focus has left and an update ran', async () => {
-  await type(page, rateField(0), '0.3');
-  await type(page, rateField(3), '0');
+  await page.type(rateField(0), '0.3');
+  await page.type(rateField(3), '0');
 
   // Clearing the explicit stop while typing: carried look at once, but the field stays empty.
-  await keys(rateField(3), '\b');
+  await page.keys(rateField(3), '\b');
   let cells = await readGrid();
   assert.deepEqual([cells[3].rate, cells[3].carried], ['', true]);
   assert.equal(cells[4].rate, '0.3', 'the rate carries on past the cleared stop');
@@ -203,22 +125,22 @@ test('a focused field is never rewritten; it is written once focus has left and 
   assert.deepEqual([cells[3].rate, cells[3].carried], ['0.3', true]);
 
   // "1.50" stays as typed through its own updates, then reads 1.5.
-  await type(page, bolusField(2), '1.50');
+  await page.type(bolusField(2), '1.50');
   assert.equal(await page.value(bolusField(2)), '1.50');
   await blurAndUpdate();
   assert.equal(await page.value(bolusField(2)), '1.5');
 
   // A bolus of 0 is no bolus: the field empties once left.
-  await type(page, bolusField(4), '0');
+  await page.type(bolusField(4), '0');
   assert.equal(await page.value(bolusField(4)), '0');
   await blurAndUpdate();
   assert.equal(await page.value(bolusField(4)), '');
 });
 
 test('negative entries show as typed; a negative rate carries nothing', async () => {
-  await type(page, rateField(0), '0.3');
-  await type(page, rateField(5), '-2');
-  await type(page, bolusField(1), '-5');
+  await page.type(rateField(0), '0.3');
+  await page.type(rateField(5), '-2');
+  await page.type(bolusField(1), '-5');
   await blurAndUpdate();
   const cells = await readGrid();
   assert.deepEqual([cells[5].rate, cells[5].explicit], ['-2', true]);
@@ -228,19 +150,19 @@ test('negative entries show as typed; a negative rate carries nothing', async ()
 });
 
 test('weight and unit changes keep every look and text', async () => {
-  await type(page, rateField(1), '0.3');
-  await type(page, bolusField(2), '35');
-  await click(page, 'btnEsk');
+  await page.type(rateField(1), '0.3');
+  await page.type(bolusField(2), '35');
+  await page.click('btnEsk');
   const before = await readGrid();
-  await type(page, 'patientWeight', '82');
-  await choose('infusionUnitSelect', 'mg_h');
-  await click(page, 'btnEsk');
+  await page.type('patientWeight', '82');
+  await page.select('infusionUnitSelect', 'mg_h');
+  await page.click('btnEsk');
   assert.deepEqual(await readGrid(), before);
 });
 
 test('a focused cell is outlined in amber with a soft glow', async () => {
-  await click(page, bolusField(0));
-  await page.settle(300);
+  await page.click(bolusField(0));
+  await page.animationsDone('#timelineGrid > :first-child');
   const [border, glow] = await page.driver.executeScript(() => {
     const s = getComputedStyle(document.querySelector('#timelineGrid > :first-child'));
     return [s.borderTopColor, s.boxShadow];
@@ -250,14 +172,14 @@ test('a focused cell is outlined in amber with a soft glow', async () => {
 });
 
 test('resolution changes rebuild the grid empty', async () => {
-  await type(page, rateField(0), '0.3');
-  await type(page, 'timerInput', '10', { confirm: true });
+  await page.type(rateField(0), '0.3');
+  await page.type('timerInput', '10', { confirm: true });
   let cells = await readGrid();
   assert.equal(cells.length, 61);
   assert.deepEqual([cells[0].heading, cells[60].heading], ['0 min', '600 min']);
   assert.ok(cells.every((c) => c.rate === '' && c.bolus === '' && c.carried));
 
-  await type(page, 'timespanInput', '1', { confirm: true });
+  await page.type('timespanInput', '1', { confirm: true });
   cells = await readGrid();
   assert.deepEqual(cells.map((c) => c.heading), ['0 min', '10 min']);
   const [grid, first, second] = await Promise.all([
@@ -268,13 +190,13 @@ test('resolution changes rebuild the grid empty', async () => {
 });
 
 test('a language change re-captions every cell and keeps every typed value', async () => {
-  await type(page, rateField(0), '0.3');
-  await type(page, rateField(3), '0');
-  await type(page, bolusField(2), '1.50');
-  await click(page, 'btnEsk');
+  await page.type(rateField(0), '0.3');
+  await page.type(rateField(3), '0');
+  await page.type(bolusField(2), '1.50');
+  await page.click('btnEsk');
   const before = await readGrid();
-  await choose('selectLang', 'en');
-  await page.driver.wait(async () => (await readGrid())[0].captions[1] === 'Infusion rate', 5000);
+  await page.select('selectLang', 'en');
+  await page.waitFor(async () => (await readGrid())[0].captions[1] === 'Infusion rate', 'the English captions', 5000);
   const afterChange = await readGrid();
   assert.equal(afterChange.length, 61);
   afterChange.forEach((cell, i) => {

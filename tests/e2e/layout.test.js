@@ -1,17 +1,11 @@
 // The window's layout at several viewport sizes: the column split at 64rem and 80rem, the
 // icon-only header buttons below 40rem, the chart card's height rule and the sticky header.
-// A screenshot of each size is kept under build/test-artifacts/<engine>/.
+// A screenshot of each size is kept under <build dir>/test-artifacts/<engine>/.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { sessionPerFile } from './support/perFile.js';
 
-let session;
-let page;
-
-sessionPerFile(async (started) => {
-  ({ session, page } = started);
-  await page.waitReady();
-});
+const page = sessionPerFile();
 
 async function measure() {
   return page.driver.executeScript(() => {
@@ -38,6 +32,19 @@ async function measure() {
   });
 }
 
+// The chart follows its card's new size a frame after a resize: measures until two frames in a
+// row give the same layout.
+async function settledLayout() {
+  let previous = null;
+  let current = await measure();
+  await page.waitFor(async () => {
+    await page.driver.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+    [previous, current] = [current, await measure()];
+    return JSON.stringify(previous) === JSON.stringify(current);
+  }, 'the layout to settle');
+  return current;
+}
+
 const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) <= 1.5, `${what}: ${actual} is not ${expected}`);
 
 // Width of `span` of 12 equal columns with 24 px gaps in a row `inner` px wide.
@@ -54,10 +61,9 @@ const cases = [
 
 for (const [width, height, sideColumns, captions, chartHeight] of cases) {
   test(`layout at ${width} x ${height}`, async () => {
-    await session.setViewport(width, height);
+    await page.session.setViewport(width, height);
     await page.driver.executeScript('window.scrollTo(0, 0)');
-    await page.settle(200);
-    const m = await measure();
+    const m = await settledLayout();
     assert.deepEqual(m.viewport, [width, height]);
     if (sideColumns > 0) {
       near(m.side.width, columns(m.inner, sideColumns), 'side panel width');
@@ -74,14 +80,14 @@ for (const [width, height, sideColumns, captions, chartHeight] of cases) {
     near(m.chartCard.height, chartHeight, 'chart card height');
     assert.ok(m.chart.height >= 280, `chart surface ${m.chart.height} px high`);
     assert.ok(m.chart.width > 0 && m.chart.width <= m.chartCard.width);
-    await session.screenshot(`layout-${width}x${height}`);
+    await page.session.screenshot(`layout-${width}x${height}`);
   });
 }
 
 test('the header stays at the top while the page scrolls', async () => {
-  await session.setViewport(1280, 800);
+  await page.session.setViewport(1280, 800);
   await page.driver.executeScript('window.scrollTo(0, 600)');
-  await page.settle(100);
+  await page.waitFor(() => page.driver.executeScript('return window.scrollY > 0'), 'the page to scroll');
   const [scrolled, headerTop] = await page.driver.executeScript(
     "return [window.scrollY, document.querySelector('header').getBoundingClientRect().top]",
   );

@@ -4,27 +4,30 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ENGINE } from './support/engines.js';
 import { paletteOf } from './support/palette.js';
-import { sessionPerFile } from './support/perFile.js';
+import { sessionPerFile, bolusField, rateField } from './support/perFile.js';
 
-let session;
-let page;
+// The session opens the app once on an empty profile: that is the first start.
+const page = sessionPerFile();
 
 const simulation = (body, ...args) => page.withModule('scripts/simulationState.js', body, ...args);
 const VERSION = '[data-i18n="app.version"]';
 const TIMELINE_TITLE = '[data-i18n="timeline.title"]';
 const TABLE_TITLE = '[data-i18n="table.summary_title"]';
 const MODELS_TITLE = '[data-i18n="models.title"]';
-const gridField = (index, field) => `#timelineGrid input[data-idx="${index}"][data-field="${field}"]`;
 
-async function waitFor(condition, message, timeoutMs = 10000) {
-  await page.driver.wait(condition, timeoutMs, message);
-}
+const waitFor = (condition, message) => page.waitFor(condition, message);
 
 async function chooseLanguage(lang) {
   await page.select('selectLang', lang);
   await waitFor(async () => (await page.rootAttribute('lang')) === lang, `language ${lang} applied`);
-  // The follow-up steps run right after the catalogue is applied, in the same task.
-  await page.settle();
+  // The follow-up steps run right after the catalogue is applied, in the same task; the chart
+  // and the table follow a frame later.
+  await page.viewsSettled();
+}
+
+// Each element's text: { selector or id: text }.
+async function assertTexts(expected, what) {
+  for (const [element, text] of Object.entries(expected)) assert.equal(await page.text(element), text, `${what}: ${element}`);
 }
 
 async function modeLooks() {
@@ -35,12 +38,6 @@ async function modeLooks() {
     racInactive: await page.hasClass('btnRac', 'bg-transparent'),
   };
 }
-
-sessionPerFile(async (started) => {
-  ({ session, page } = started);
-  // The session opened the app once on an empty profile: that is the first start.
-  await page.waitReady();
-}, { pageOptions: { osInput: true } });
 
 test('a first start with nothing stored shows every initial state and stores theme and language', async () => {
   assert.equal(await page.driver.getTitle(), 'Dosiris - Simulation Pharmacocinétique');
@@ -87,12 +84,14 @@ test('a stored Chinese choice gives the Chinese texts and the language attribute
   await page.open({ storage: { dosiris_lang: 'cn' } });
   assert.equal(await page.rootAttribute('lang'), 'cn');
   assert.equal(await page.value('selectLang'), 'cn');
-  assert.equal(await page.text(MODELS_TITLE), '📈 药代动力学模型');
-  assert.equal(await page.text(TIMELINE_TITLE), '⏱️ 给药与输注按时间录入 (0 - 300 min)');
-  assert.equal(await page.text('totalTimespanDisplay'), '总时长：300 分钟');
-  assert.equal(await page.text('btnRac'), '消旋氯胺酮');
-  assert.equal(await page.text(VERSION), 'v1.0.0 • Dr Velmoray');
-  assert.equal(await page.text('[data-i18n="calculator.title"]'), '计算器与剂量转换');
+  await assertTexts({
+    [MODELS_TITLE]: '📈 药代动力学模型',
+    [TIMELINE_TITLE]: '⏱️ 给药与输注按时间录入 (0 - 300 min)',
+    totalTimespanDisplay: '总时长：300 分钟',
+    btnRac: '消旋氯胺酮',
+    [VERSION]: 'v1.0.0 • Dr Velmoray',
+    '[data-i18n="calculator.title"]': '计算器与剂量转换',
+  }, 'cn');
 });
 
 test('an empty stored language counts as nothing stored', async () => {
@@ -106,20 +105,22 @@ test('a stored code without a catalogue keeps the built-in French and shows keys
   await page.open({ storage: { dosiris_lang: 'de' } });
   assert.equal(await page.storage('dosiris_lang'), 'de');
   assert.equal(await page.rootAttribute('lang'), 'fr');
-  assert.equal(await page.text(VERSION), 'app.version');
-  assert.equal(await page.text(TIMELINE_TITLE), 'timeline.title');
-  assert.equal(await page.text(TABLE_TITLE), 'table.summary_title');
-  assert.equal(await page.text('totalTimespanDisplay'), 'patient.total_label');
-  // Keyed elements keep their built-in texts, icons included.
-  assert.equal(await page.text(MODELS_TITLE), '📈 Modèles Pharmacocinétiques');
-  assert.equal(await page.text('[data-i18n="patient.timer_label"]'), 'Timer (min)');
-  assert.equal(await page.text('btnRac'), 'RACÉMIQUE');
+  await assertTexts({
+    [VERSION]: 'app.version',
+    [TIMELINE_TITLE]: 'timeline.title',
+    [TABLE_TITLE]: 'table.summary_title',
+    totalTimespanDisplay: 'patient.total_label',
+    // Keyed elements keep their built-in texts, icons included.
+    [MODELS_TITLE]: '📈 Modèles Pharmacocinétiques',
+    '[data-i18n="patient.timer_label"]': 'Timer (min)',
+    btnRac: 'RACÉMIQUE',
+  }, 'de');
   // The window still works: the first update ran.
   assert.equal(await simulation((m) => m.state.currentSimulationData.timeline.length), 61);
   if (ENGINE === 'chromium') {
     // WebKit's automation windows keep the page's console to themselves; the real app's
     // console line for this case is checked in persistence.test.js.
-    const errors = await session.consoleErrors();
+    const errors = await page.session.consoleErrors();
     assert.ok(errors.some((line) => line.includes('Erreur de chargement de la langue de:')), errors.join('\n'));
   }
 });
@@ -146,8 +147,8 @@ test('a language change keeps mode, model switches, weight, unit, resolution and
   await page.select('infusionUnitSelect', 'mcg_kg_min');
   await page.type('timerInput', '10', { confirm: true });
   await page.type('timespanInput', '30', { confirm: true });
-  await page.type(gridField(2, 'bolusMg'), '35');
-  await page.type(gridField(3, 'perfRate'), '0.3');
+  await page.type(bolusField(2), '35');
+  await page.type(rateField(3), '0.3');
   await page.click('btnEsk');
   await page.click('btnRac');
 
@@ -173,8 +174,8 @@ test('a language change keeps mode, model switches, weight, unit, resolution and
     assert.equal(await page.value('timerInput'), '10', lang);
     assert.equal(await page.value('timespanInput'), '30', lang);
     assert.equal(await simulation((m) => JSON.stringify([m.state.timelineInputs, m.state.currentSimulationData])), before, lang);
-    assert.equal(await page.value(gridField(2, 'bolusMg')), '35', lang);
-    assert.equal(await page.value(gridField(3, 'perfRate')), '0.3', lang);
+    assert.equal(await page.value(bolusField(2)), '35', lang);
+    assert.equal(await page.value(rateField(3)), '0.3', lang);
   }
   assert.equal(await page.text('btnRac'), 'RACÉMIQUE');
 });
@@ -260,7 +261,7 @@ test('the mode buttons: one active look at a time, and a click on the active one
 
 test('concentrations out of the computable range show the notice in the current language', async () => {
   await page.open({ storage: { dosiris_lang: 'fr' } });
-  await page.type(gridField(0, 'bolusMg'), '1e300');
+  await page.type(bolusField(0), '1e300');
   await waitFor(() => page.isShown('overflowNotice'), 'notice shown');
   assert.equal(await page.text('overflowNotice'), '⚠️ Concentration hors des limites de calcul : vérifiez les doses saisies.');
   await chooseLanguage('en');
@@ -275,9 +276,9 @@ test('concentrations out of the computable range show the notice in the current 
 test('no console errors in a normal start', async () => {
   await page.open({ storage: { dosiris_lang: 'fr' } });
   if (ENGINE !== 'chromium') return;
-  const before = (await session.consoleErrors()).length;
+  const before = (await page.session.consoleErrors()).length;
   await page.open();
-  const errors = (await session.consoleErrors()).slice(before);
+  const errors = (await page.session.consoleErrors()).slice(before);
   assert.deepEqual(errors, []);
 });
 

@@ -4,21 +4,22 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { ENGINE } from './support/engines.js';
-import { runApp, scratchProfile, WAIT_FOR_START_UP } from './support/appProcess.js';
+import { runAppScript } from '../support/appScript.js';
+import { scratchProfile } from '../support/profile.js';
 
 const skip = ENGINE === 'webkit' ? false : 'runs the desktop app itself; the WebKit pass covers it';
 
 let profile;
 
 before(() => {
-  profile = scratchProfile();
+  profile = scratchProfile('dosiris-e2e-profile-');
 });
 
 after(() => {
   profile?.remove();
 });
 
-const READ_WINDOW = `${WAIT_FOR_START_UP}
+const READ_WINDOW = `await untilAppReady();
   const root = document.documentElement;
   return {
     theme: root.getAttribute('data-theme'),
@@ -32,7 +33,7 @@ const READ_WINDOW = `${WAIT_FOR_START_UP}
   };`;
 
 // The user's choice, made the way the selectors report it.
-const CHOOSE = (theme, lang) => `${WAIT_FOR_START_UP}
+const CHOOSE = (theme, lang) => `await untilAppReady();
   const pick = (id, value) => {
     const select = document.getElementById(id);
     select.value = value;
@@ -41,17 +42,15 @@ const CHOOSE = (theme, lang) => `${WAIT_FOR_START_UP}
   };
   pick('selectTheme', ${JSON.stringify(theme)});
   pick('selectLang', ${JSON.stringify(lang)});
-  for (let i = 0; i < 200 && document.documentElement.getAttribute('lang') !== ${JSON.stringify(lang)}; i++) {
-    await new Promise((resolve) => setTimeout(resolve, 25));
-  }
+  await until(() => document.documentElement.getAttribute('lang') === ${JSON.stringify(lang)}, 'the chosen language');
   return [document.documentElement.getAttribute('data-theme'), document.documentElement.getAttribute('lang')];`;
 
 test('theme and language chosen in one run are in force at the next start', { skip }, async () => {
-  const first = await runApp({ profile, script: CHOOSE('light', 'en') });
+  const first = await runAppScript({ env: profile.env, script: CHOOSE('light', 'en') });
   assert.deepEqual(first.result, ['light', 'en']);
   assert.equal(first.status.code, 0, first.lines.join('\n'));
 
-  const second = await runApp({ profile, script: READ_WINDOW });
+  const second = await runAppScript({ env: profile.env, script: READ_WINDOW });
   assert.deepEqual(second.result, {
     theme: 'light',
     lang: 'en',
@@ -63,16 +62,16 @@ test('theme and language chosen in one run are in force at the next start', { sk
     stored: ['light', 'en'],
   });
 
-  const third = await runApp({ profile, script: CHOOSE('monokai', 'cn') });
+  const third = await runAppScript({ env: profile.env, script: CHOOSE('monokai', 'cn') });
   assert.deepEqual(third.result, ['monokai', 'cn']);
-  const fourth = await runApp({ profile, script: READ_WINDOW });
+  const fourth = await runAppScript({ env: profile.env, script: READ_WINDOW });
   assert.deepEqual([fourth.result.theme, fourth.result.lang, fourth.result.racemic], ['monokai', 'cn', '消旋氯胺酮']);
 });
 
 test('a stored code without a catalogue logs the French console error and starts in French', { skip }, async () => {
-  const store = await runApp({ profile, script: `${WAIT_FOR_START_UP} localStorage.setItem('dosiris_lang', 'de'); return true;` });
+  const store = await runAppScript({ env: profile.env, script: `await untilAppReady(); localStorage.setItem('dosiris_lang', 'de'); return true;` });
   assert.equal(store.result, true);
-  const run = await runApp({ profile, script: READ_WINDOW });
+  const run = await runAppScript({ env: profile.env, script: READ_WINDOW });
   assert.equal(run.result.version, 'app.version');
   assert.equal(run.result.racemic, 'RACÉMIQUE');
   assert.equal(run.result.lang, 'fr');

@@ -6,19 +6,14 @@
 //   DOSIRIS_RANDOM_SEED=<seed> DOSIRIS_RANDOM_ACTIONS=<n> node --test tests/e2e/randomInteraction.test.js
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, Key } from './support/page.js';
-import { sessionPerFile } from './support/perFile.js';
+import { Key } from './support/page.js';
+import { typeInPage } from '../support/input.js';
+import { sessionPerFile, FRENCH_DARK } from './support/perFile.js';
+
+const page = sessionPerFile({ openFirst: FRENCH_DARK });
 
 const SEED = Number.parseInt(process.env.DOSIRIS_RANDOM_SEED ?? '', 10) || (Date.now() % 2 ** 31);
 const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 2000;
-
-let session;
-let page;
-
-sessionPerFile(async (started) => {
-  ({ session, page } = started);
-  await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });
-});
 
 // mulberry32: small, fast, and the same sequence for the same seed everywhere.
 function prng(seed) {
@@ -79,36 +74,23 @@ function resolveTarget(action) {
   return action.selector;
 }
 
-// The same action as DOM events raised in the page, keystroke by keystroke: for an engine whose
-// WebDriver has no input simulation (the WebKitGTK driver).
+// The same action raised in the page, keystroke by keystroke with the shared in-page typing: for
+// an engine whose WebDriver has no input simulation (the WebKitGTK driver). Thousands of
+// actions are raised in batches here rather than through the X display one by one.
 function simulateInPage(action) {
-  const element = document.querySelector(resolveTarget(action));
+  const selector = resolveTarget(action);
+  const element = document.querySelector(selector);
   if (!element) return;
-  const fire = (type) => element.dispatchEvent(new Event(type, { bubbles: true }));
   if (action.kind === 'click') {
     element.focus();
     element.click();
   } else if (action.kind === 'select') {
     element.focus();
     element.value = action.value;
-    fire('input');
-    fire('change');
+    element.dispatchEvent(new Event('input', { bubbles: true }));
+    element.dispatchEvent(new Event('change', { bubbles: true }));
   } else {
-    element.focus();
-    let text = action.append ? element.value : '';
-    if (!action.append && element.value !== '') {
-      element.value = '';
-      fire('input');
-    }
-    for (const key of action.text) {
-      text += key;
-      element.value = text;
-      fire('input');
-    }
-    if (action.kind === 'confirm') {
-      fire('change');
-      element.blur();
-    }
+    typeInPage(selector, action.text, action.kind === 'confirm', action.append);
   }
 }
 
@@ -248,8 +230,8 @@ async function performRealPrepared(action, element) {
 }
 
 test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60 * 1000 }, async (t) => {
-  t.diagnostic(`random interaction seed ${SEED} on ${session.engine}; replay with DOSIRIS_RANDOM_SEED=${SEED}`);
-  console.log(`random interaction seed ${SEED} (${session.engine}, ${ACTIONS} actions)`);
+  t.diagnostic(`random interaction seed ${SEED} on ${page.session.engine}; replay with DOSIRIS_RANDOM_SEED=${SEED}`);
+  console.log(`random interaction seed ${SEED} (${page.session.engine}, ${ACTIONS} actions)`);
   await page.withModule('scripts/simulationState.js', async (st) => {
     const script = (name) => import(new URL(`scripts/${name}`, document.baseURI).href);
     const [pk, chart, table] = await Promise.all([script('pkCore.js'), script('chartManager.js'), script('dataTable.js')]);
@@ -258,6 +240,7 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60
   // The page-side helpers, installed once; they call each other by name.
   await page.driver.executeScript(`
     const resolveTarget = (${resolveTarget});
+    const typeInPage = (${typeInPage});
     const simulateInPage = (${simulateInPage});
     const checkInPage = (${checkInPage});
     const checkAndPrepare = (${checkAndPrepare});
@@ -283,21 +266,19 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60
   const started = Date.now();
 
   // Real input where the engine's driver has it.
-  let simulated = false;
+  const simulated = !page.input.webDriverInput;
+  if (simulated) t.diagnostic('this engine has no WebDriver input: actions are raised in the page');
   let n = 0;
   let action = makeAction(random, points);
-  let prepared = await settledCheckAndPrepare(action);
-  action = { ...action, selector: prepared.selector };
-  for (; n < ACTIONS; n++) {
+  let prepared = await settledCheckAndPrepare(simulated ? null : action);
+  fail(-1, prepared.problems);
+  if (!simulated) action = { ...action, selector: prepared.selector };
+  for (; !simulated && n < ACTIONS; n++) {
     remember(action);
     try {
       await performRealPrepared(action, prepared.element);
     } catch (error) {
-      if (error?.name !== 'UnsupportedOperationError') throw new Error(`action ${n} ${recent.at(-1)} (seed ${SEED}): ${error.message}`);
-      simulated = true;
-      recent.pop();
-      t.diagnostic('this engine has no WebDriver input: actions are raised as DOM events in the page');
-      break;
+      throw new Error(`action ${n} ${recent.at(-1)} (seed ${SEED}): ${error.message}`);
     }
     const next = n + 1 < ACTIONS ? makeAction(random, points) : null;
     prepared = await settledCheckAndPrepare(next);
@@ -342,8 +323,12 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60
   t.diagnostic(`${ACTIONS} actions in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
   // Let a pending catalogue load finish, then look at the console.
-  await page.settle(500);
+  await page.waitFor(
+    () => page.driver.executeScript("return document.documentElement.getAttribute('lang') === document.getElementById('selectLang').value"),
+    'the chosen language to be applied',
+  );
+  await page.viewsSettled();
   const final = await page.driver.executeScript('return window.__random.checkInPage()');
   assert.deepEqual(final.problems, []);
-  assert.deepEqual(await session.consoleErrors(), []);
+  assert.deepEqual(await page.session.consoleErrors(), []);
 });

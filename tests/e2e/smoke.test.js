@@ -3,16 +3,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { sessionPerFile } from './support/perFile.js';
 
-let session;
-let page;
-
-sessionPerFile(async (started) => {
-  ({ session, page } = started);
-  await page.open();
-});
+const page = sessionPerFile({ openFirst: true });
 
 test('the window opens on the document and finishes its start-up', async () => {
   assert.equal(await page.driver.getTitle(), 'Dosiris - Simulation Pharmacocinétique');
   assert.equal(await page.text('[data-i18n="app.version"]'), 'v1.0.0 • Dr Velmoray');
-  assert.deepEqual(await session.consoleErrors(), []);
+  assert.deepEqual(await page.session.consoleErrors(), []);
 });

@@ -1,21 +1,11 @@
 // The control table in the running app: one row per time point with the time, the bolus, the
 // rate in force and the three concentrations.
-import { test, beforeEach } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { click, type } from './support/input.js';
-import { sessionPerFile } from './support/perFile.js';
+import { withColourProbe } from '../support/colour.js';
+import { sessionPerFile, FRENCH_DARK, bolusField, rateField } from './support/perFile.js';
 
-let session;
-let page;
-
-sessionPerFile((started) => ({ session, page } = started));
-
-beforeEach(async () => {
-  await page.open({ storage: { dosiris_lang: 'fr', dosiris_theme: 'dark' } });
-});
-
-const bolusField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="bolusMg"]`;
-const rateField = (i) => `#timelineGrid input[data-idx="${i}"][data-field="perfRate"]`;
+const page = sessionPerFile({ openEach: FRENCH_DARK });
 
 async function readRows() {
   await page.viewsSettled();
@@ -94,7 +84,7 @@ test('rows follow the entries', async () => {
   ];
   for (const { what, entries, rows: expected, rest } of cases) {
     await page.open();
-    for (const [field, text] of entries) await type(page, field, text);
+    for (const [field, text] of entries) await page.type(field, text);
     const rows = await readRows();
     assert.equal(rows.length, 61, what);
     for (const [position, cells] of expected) assert.deepEqual(rows[position], cells, `${what}: row ${position}`);
@@ -104,69 +94,48 @@ test('rows follow the entries', async () => {
 });
 
 test('a model switched off reads "-" in its column; one switched on at 0 reads 0', async () => {
-  await type(page, bolusField(0), '35');
-  await click(page, 'chkClements');
+  await page.type(bolusField(0), '35');
+  await page.click('chkClements');
   let rows = await readRows();
   assert.deepEqual(rows[0], ['0 min', '35', '0', '4209', '-', '1556']);
   assert.ok(rows.every((row) => row[4] === '-'));
-  await click(page, 'chkDomino');
-  await click(page, 'chkKamp');
+  await page.click('chkDomino');
+  await page.click('chkKamp');
   rows = await readRows();
   assert.ok(rows.every((row) => row[3] === '-' && row[4] === '-' && row[5] === '-'));
-  await click(page, 'chkClements');
-  await type(page, bolusField(0), '');
+  await page.click('chkClements');
+  await page.type(bolusField(0), '');
   rows = await readRows();
   assert.deepEqual(rows[0], ['0 min', '-', '0', '-', '0', '-']);
 });
 
-// Colours as 8-bit RGBA painted on a canvas, comparable whatever notation the engine reports.
+// Colours through the shared probe, comparable whatever notation the engine reports.
 async function rowLooks() {
   await page.viewsSettled();
-  return page.driver.executeScript(() => {
-    const canvas = document.createElement('canvas');
-    canvas.width = canvas.height = 1;
-    const ctx = canvas.getContext('2d', { willReadFrequently: true });
-    const rgba = (colour) => {
-      ctx.clearRect(0, 0, 1, 1);
-      ctx.fillStyle = '#000';
-      ctx.fillStyle = colour;
-      ctx.fillRect(0, 0, 1, 1);
-      return [...ctx.getImageData(0, 0, 1, 1).data].join(',');
-    };
-    const probe = document.createElement('div');
-    document.body.append(probe);
-    const resolve = (c) => {
-      probe.style.color = c;
-      return rgba(getComputedStyle(probe).color);
-    };
+  return page.driver.executeScript(withColourProbe(`
     const palette = {
-      alt1: resolve('var(--row-alt-1)'),
-      alt2: resolve('var(--row-alt-2)'),
-      text2: resolve('var(--text-2)'),
-      cyan: resolve('oklch(86.5% 0.127 207.078)'),
-      emerald: resolve('oklch(84.5% 0.143 164.978)'),
-      purple: resolve('oklch(82.7% 0.119 306.383)'),
+      alt1: rgbaOf('var(--row-alt-1)'),
+      alt2: rgbaOf('var(--row-alt-2)'),
+      text2: rgbaOf('var(--text-2)'),
+      cyan: rgbaOf('oklch(86.5% 0.127 207.078)'),
+      emerald: rgbaOf('oklch(84.5% 0.143 164.978)'),
+      purple: rgbaOf('oklch(82.7% 0.119 306.383)'),
     };
-    probe.remove();
     const rows = [...document.getElementById('dataTableBody').rows].map((row) => ({
-      background: rgba(getComputedStyle(row).backgroundColor),
-      cells: [...row.cells].map((cell) => {
-        const s = getComputedStyle(cell);
-        return [rgba(s.color), s.fontWeight];
-      }),
+      background: shownRgba(row, 'background-color'),
+      cells: [...row.cells].map((cell) => [shownRgba(cell, 'color'), getComputedStyle(cell).fontWeight]),
     }));
-    return { palette, rows };
-  });
+    return { palette, rows };`));
 }
 
 test('rows alternate their backgrounds from row-alt-1; model columns are bold in light colours', async () => {
-  await click(page, '#tableSection > summary');
+  await page.click('#tableSection > summary');
   for (const count of ['60', '1']) {
-    await type(page, 'timespanInput', count, { confirm: true });
+    await page.type('timespanInput', count, { confirm: true });
     const { palette, rows } = await rowLooks();
     assert.equal(rows.length, Number(count) + 1);
     rows.forEach((row, i) => {
-      assert.equal(row.background, i % 2 === 0 ? palette.alt1 : palette.alt2, `row ${i}`);
+      assert.deepEqual(row.background, i % 2 === 0 ? palette.alt1 : palette.alt2, `row ${i}`);
       assert.deepEqual(row.cells, [
         [palette.text2, '700'],
         [palette.text2, '400'],
@@ -181,9 +150,9 @@ test('rows alternate their backgrounds from row-alt-1; model columns are bold in
 
 test('the rows are refreshed while the section is closed and do not change when it opens', async () => {
   assert.equal(await page.driver.executeScript("return document.getElementById('tableSection').open"), false);
-  await type(page, bolusField(0), '35');
+  await page.type(bolusField(0), '35');
   const closed = await readRows();
   assert.deepEqual(closed[0], ['0 min', '35', '0', '4209', '294', '1556']);
-  await click(page, '#tableSection > summary');
+  await page.click('#tableSection > summary');
   assert.deepEqual(await readRows(), closed);
 });

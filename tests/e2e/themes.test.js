@@ -2,16 +2,11 @@
 // restyle on a change, and the dark palette for a missing or unknown theme attribute.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { computedColours, withColourProbe } from '../support/colour.js';
 import { THEME_TOKENS, THEME_NAMES, paletteOf } from './support/palette.js';
 import { sessionPerFile } from './support/perFile.js';
 
-let session;
-let page;
-
-sessionPerFile(async (started) => {
-  ({ session, page } = started);
-  await page.waitReady();
-}, { pageOptions: { osInput: true } });
+const page = sessionPerFile();
 
 async function computedPalette() {
   return page.driver.executeScript((tokens) => {
@@ -37,21 +32,58 @@ async function shownColours() {
 
 // The colour a token value gives once the engine has computed it.
 async function computedColour(value) {
-  return page.driver.executeScript((v) => {
-    const probe = document.createElement('div');
-    probe.style.color = v;
-    document.body.append(probe);
-    const result = getComputedStyle(probe).color;
-    probe.remove();
-    return result;
-  }, value);
+  return (await computedColours(page.driver, [value]))[0];
 }
 
-test('every token of every theme is the value of the palette', async () => {
+// Where each token shows at rest, element by element: { colour property: token }. The chart's
+// three tokens show in the chart's own options.
+const TOKEN_USES = [
+  ['body', { 'background-color': 'bg', color: 'text-1' }],
+  ['header', { 'background-color': 'surface-1' }],
+  ['#chartCard', { 'background-color': 'surface-2', 'border-top-color': 'border' }],
+  ['#timelineGrid > :first-child', { 'background-color': 'surface-3' }],
+  ['#modalCalc > div', { 'background-color': 'surface-modal' }],
+  ['#btnOpenCalc', { 'background-color': 'btn-bg', 'border-top-color': 'border-soft' }],
+  ['#dataTableBody tr:first-child td:first-child', { color: 'text-2' }],
+  ['label[for="patientWeight"]', { color: 'text-3' }],
+  ['#selectTheme option', { 'background-color': 'option-bg' }],
+  ['#dataTableBody tr:nth-child(1)', { 'background-color': 'row-alt-1' }],
+  ['#dataTableBody tr:nth-child(2)', { 'background-color': 'row-alt-2' }],
+];
+// Only under the pointer or on the grid's scrollbar: checked as the document's own value.
+const TOKENS_NOT_SHOWN_AT_REST = ['btn-bg-hover', 'scroll-track', 'scroll-thumb', 'scroll-thumb-hover'];
+
+// Each token's colour where it is used, against the palette's value, both as painted.
+async function tokensInUse(palette) {
+  await page.animationsDone(); // the buttons ease their colours
+  return page.driver.executeScript(withColourProbe(`
+    const [uses, palette] = arguments;
+    const shown = {};
+    for (const [selector, properties] of uses) {
+      for (const [property, token] of Object.entries(properties)) shown[token] = shownRgba(document.querySelector(selector), property);
+    }
+    const options = Chart.getChart('pkChart').config.options;
+    shown['chart-grid'] = rgbaOf(options.scales.y.grid.color);
+    shown['chart-text'] = rgbaOf(options.scales.y.title.color);
+    shown['chart-legend'] = rgbaOf(options.plugins.legend.labels.color);
+    const expected = Object.fromEntries(Object.keys(shown).map((token) => [token, rgbaOf(palette[token])]));
+    return { shown, expected };`), TOKEN_USES, palette);
+}
+
+test('every token of every theme colours what it is used for', async () => {
   for (const theme of THEME_NAMES) {
     await page.select('selectTheme', theme);
     assert.equal(await page.rootAttribute('data-theme'), theme);
-    assert.deepEqual(await computedPalette(), paletteOf(theme), theme);
+    const palette = paletteOf(theme);
+    const { shown, expected } = await tokensInUse(palette);
+    assert.deepEqual(
+      Object.keys(THEME_TOKENS).filter((token) => !(token in shown) && !TOKENS_NOT_SHOWN_AT_REST.includes(token)),
+      [],
+      'every token is looked at',
+    );
+    for (const token of Object.keys(shown)) assert.deepEqual(shown[token], expected[token], `${theme} ${token}`);
+    const document = await computedPalette();
+    for (const token of TOKENS_NOT_SHOWN_AT_REST) assert.equal(document[token], palette[token], `${theme} ${token}`);
   }
 });
 

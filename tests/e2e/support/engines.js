@@ -1,14 +1,17 @@
 // Starts one browser engine around the app for an end-to-end test file and stops it cleanly.
-//   DOSIRIS_ENGINE=webkit   the real app (build/dosiris-automation) driven by WebKitWebDriver
-//   DOSIRIS_ENGINE=chromium Debian's Chromium through chromedriver against build/dosiris-serve
-// DOSIRIS_BUILD_DIR overrides the build tree; DOSIRIS_BASE_URL makes the Chromium engine use an
-// already running server instead of starting build/dosiris-serve.
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
-import { createServer } from 'node:net';
+//   DOSIRIS_ENGINE=webkit   the real app (<build>/dosiris-automation) driven by WebKitWebDriver
+//   DOSIRIS_ENGINE=chromium Debian's Chromium through chromedriver against <build>/dosiris-serve
+// DOSIRIS_BUILD_DIR names the build tree (CTest passes it); DOSIRIS_BASE_URL makes the Chromium
+// engine use an already running server instead of starting <build>/dosiris-serve.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { ARTIFACT_ROOT, REPO_ROOT, buildFile } from '../../support/buildDir.js';
+import { startProcess } from '../../support/childProcess.js';
+import { scratchProfile } from '../../support/profile.js';
+import { becomesTrue } from '../../support/wait.js';
+import { startWebKitDriver } from '../../support/webkitDriver.js';
 
 process.env.SE_OFFLINE = 'true';
 
@@ -16,32 +19,16 @@ const { Builder, WebDriver, logging } = await import('selenium-webdriver');
 const chrome = await import('selenium-webdriver/chrome.js');
 const { HttpClient, Executor } = await import('selenium-webdriver/http/index.js');
 
-export const REPO_ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-export const BUILD_DIR = process.env.DOSIRIS_BUILD_DIR ?? path.join(REPO_ROOT, 'build');
+export { REPO_ROOT };
 export const ENGINE = process.env.DOSIRIS_ENGINE === 'webkit' ? 'webkit' : 'chromium';
-export const ARTIFACT_DIR = path.join(BUILD_DIR, 'test-artifacts', ENGINE);
+export const ARTIFACT_DIR = path.join(ARTIFACT_ROOT, ENGINE);
 
 // Both engines report this system language unless a session asks for another.
 export const DEFAULT_SYSTEM_LANGUAGE = 'fr-FR';
 
 const CHROMIUM_BINARY = '/usr/bin/chromium';
 const CHROMEDRIVER = '/usr/bin/chromedriver';
-const WEBKIT_DRIVER = '/usr/bin/WebKitWebDriver';
 const STDBUF_LIBRARY = '/usr/libexec/coreutils/libstdbuf.so';
-
-export function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.unref();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Locale environment for a system language tag such as "en-US" or "de-DE". WebKit takes the
 // page's language from the process locale, which glibc only honours for a compiled locale: the
@@ -71,88 +58,25 @@ export function localeEnvironment(tag) {
   };
 }
 
-// A child process whose output is kept line by line (console lines of the WebKit app arrive
-// there) and which is killed with its whole process group at the end.
-class ChildProcess {
-  constructor(command, args, env) {
-    this.lines = [];
-    this.exited = false;
-    this.child = spawn(command, args, { env, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
-    this.exit = new Promise((resolve) => this.child.on('exit', (code, signal) => {
-      this.exited = true;
-      resolve({ code, signal });
-    }));
-    this.child.on('error', (error) => this.lines.push(`spawn error: ${error.message}`));
-    for (const stream of [this.child.stdout, this.child.stderr]) {
-      let pending = '';
-      stream.setEncoding('utf8');
-      stream.on('data', (chunk) => {
-        pending += chunk;
-        const parts = pending.split('\n');
-        pending = parts.pop();
-        this.lines.push(...parts);
-      });
-    }
-  }
-
-  async firstLineMatching(pattern, timeoutMs) {
-    const deadline = Date.now() + timeoutMs;
-    while (Date.now() < deadline) {
-      const line = this.lines.find((l) => pattern.test(l));
-      if (line) return line;
-      if (this.exited) break;
-      await sleep(25);
-    }
-    throw new Error(`no output matching ${pattern} from ${this.child.spawnfile}:\n${this.lines.join('\n')}`);
-  }
-
-  async stop() {
-    if (this.exited) return;
-    for (const signal of ['SIGTERM', 'SIGKILL']) {
-      try {
-        process.kill(-this.child.pid, signal);
-      } catch {
-        return;
-      }
-      const done = await Promise.race([this.exit.then(() => true), sleep(3000).then(() => false)]);
-      if (done) return;
-    }
-  }
-}
-
-async function waitForHttp(url, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    try {
-      await fetch(url);
-      return;
-    } catch {
-      await sleep(50);
-    }
-  }
-  throw new Error(`${url} did not answer`);
-}
-
-function profileEnvironment(dir, extra) {
-  const env = { ...process.env, HOME: dir, XDG_DATA_HOME: path.join(dir, 'data'), XDG_CACHE_HOME: path.join(dir, 'cache'), XDG_CONFIG_HOME: path.join(dir, 'config'), ...extra };
-  for (const sub of ['data', 'cache', 'config']) mkdirSync(path.join(dir, sub), { recursive: true });
-  return env;
+// A scratch profile for one engine session, with the locale of a system language on top.
+function sessionEnvironment(prefix, extra) {
+  const profile = scratchProfile(prefix);
+  return { scratch: profile.dir, env: { ...process.env, ...profile.env, ...extra } };
 }
 
 async function startChromium({ systemLanguage, width, height, downloadDir }) {
-  const scratch = mkdtempSync(path.join(tmpdir(), 'dosiris-e2e-chromium-'));
+  const language = systemLanguage ?? DEFAULT_SYSTEM_LANGUAGE;
+  const { scratch, env } = sessionEnvironment('dosiris-e2e-chromium-', localeEnvironment(language));
   const children = [];
   let baseUrl = process.env.DOSIRIS_BASE_URL;
   if (!baseUrl) {
-    const serve = new ChildProcess(path.join(BUILD_DIR, 'dosiris-serve'), [], process.env);
+    const serve = startProcess(buildFile('dosiris-serve'), [], { group: true });
     children.push(serve);
-    const line = await serve.firstLineMatching(/https?:\/\/\S+/, 15000);
+    const line = await serve.waitForLine(/https?:\/\/\S+/, 15000);
     baseUrl = line.match(/https?:\/\/\S+/)[0];
   }
   if (!baseUrl.endsWith('/')) baseUrl += '/';
 
-  const language = systemLanguage ?? DEFAULT_SYSTEM_LANGUAGE;
-  const env = profileEnvironment(scratch, localeEnvironment(language));
   const options = new chrome.Options()
     .setChromeBinaryPath(CHROMIUM_BINARY)
     .addArguments(
@@ -175,12 +99,10 @@ async function startChromium({ systemLanguage, width, height, downloadDir }) {
 }
 
 async function startWebKit({ systemLanguage, downloadDir }) {
-  const scratch = mkdtempSync(path.join(tmpdir(), 'dosiris-e2e-webkit-'));
-  const port = await freePort();
   // The web process reads its language from its own locale; inside WebKit's sandbox the private
   // locale folder is not visible, so test sessions run unsandboxed (they only show our own
   // embedded pages). Without this the page would always report en-US here.
-  const env = profileEnvironment(scratch, {
+  const { scratch, env } = sessionEnvironment('dosiris-e2e-webkit-', {
     ...localeEnvironment(systemLanguage ?? DEFAULT_SYSTEM_LANGUAGE),
     WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS: '1',
     // Line-buffered output in every process of the app, so console lines arrive as they are logged.
@@ -189,15 +111,13 @@ async function startWebKit({ systemLanguage, downloadDir }) {
   // WebKitWebDriver hands its own environment to the app: the automation build then saves
   // every download into this folder without a dialog.
   if (downloadDir) env.DOSIRIS_TEST_DOWNLOAD_DIR = downloadDir;
-  const webdriver = new ChildProcess(WEBKIT_DRIVER, [`--port=${port}`], env);
-  const serverUrl = `http://127.0.0.1:${port}`;
-  await waitForHttp(`${serverUrl}/status`, 15000);
+  const { process: webdriver, serverUrl } = await startWebKitDriver(env);
   // WebKitWebDriver discards the browser's output, where the app writes the page's console
   // lines: a small launcher sends it to a file of the session instead.
   const consoleLog = path.join(scratch, 'app-output.log');
   const launcher = path.join(scratch, 'dosiris-automation-logged');
   writeFileSync(consoleLog, '');
-  writeFileSync(launcher, `#!/bin/sh\nexec '${path.join(BUILD_DIR, 'dosiris-automation')}' "$@" >>'${consoleLog}' 2>&1\n`, { mode: 0o755 });
+  writeFileSync(launcher, `#!/bin/sh\nexec '${buildFile('dosiris-automation')}' "$@" >>'${consoleLog}' 2>&1\n`, { mode: 0o755 });
   const capabilities = {
     'webkitgtk:browserOptions': {
       binary: launcher,
@@ -207,17 +127,15 @@ async function startWebKit({ systemLanguage, downloadDir }) {
   const executor = new Executor(new HttpClient(serverUrl));
   const driver = await WebDriver.createSession(executor, capabilities);
   // The app opens its own document; wait until it is there.
-  const deadline = Date.now() + 20000;
   let current = '';
-  while (Date.now() < deadline) {
+  const opened = await becomesTrue(async () => {
     current = await driver.getCurrentUrl().catch(() => '');
-    if (current && !current.startsWith('about:')) break;
-    await sleep(50);
-  }
-  if (!current || current.startsWith('about:')) {
+    return current && !current.startsWith('about:');
+  }, { timeoutMs: 20000, intervalMs: 50 });
+  if (!opened) {
     await driver.quit().catch(() => {});
     await webdriver.stop();
-    throw new Error(`the app did not open its document (current URL "${current}"):\n${webdriver.lines.join('\n')}`);
+    throw new Error(`the app did not open its document (current URL "${current}"):\n${webdriver.output()}`);
   }
   const baseUrl = new URL('.', current).href;
   return { driver, baseUrl, children: [webdriver], scratch, logLines: webdriver.lines, consoleLog };
@@ -260,16 +178,22 @@ export class Session {
       await this.driver.sendDevToolsCommand('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
       return;
     }
+    // The window's frame is not known in advance: size the window, see the viewport it gives once
+    // the page has taken the new size, and correct by the difference.
+    const viewport = () => this.driver.executeScript('return [window.innerWidth, window.innerHeight]');
     let rect = { width, height };
+    let inner = await viewport();
     for (let attempt = 0; attempt < 4; attempt++) {
-      await this.driver.manage().window().setRect(rect);
-      await sleep(150);
-      const inner = await this.driver.executeScript('return [window.innerWidth, window.innerHeight]');
       if (inner[0] === width && inner[1] === height) return;
+      const before = inner;
+      await this.driver.manage().window().setRect(rect);
+      await becomesTrue(async () => {
+        inner = await viewport();
+        return inner[0] !== before[0] || inner[1] !== before[1];
+      }, { timeoutMs: 2000 });
       rect = { width: rect.width + (width - inner[0]), height: rect.height + (height - inner[1]) };
     }
-    const inner = await this.driver.executeScript('return [window.innerWidth, window.innerHeight]');
-    throw new Error(`viewport stays ${inner[0]}x${inner[1]} instead of ${width}x${height}`);
+    if (inner[0] !== width || inner[1] !== height) throw new Error(`viewport stays ${inner[0]}x${inner[1]} instead of ${width}x${height}`);
   }
 
   async screenshot(name) {

@@ -1,63 +1,21 @@
 // A small page object over the main window: tests speak in element ids and values, never in
 // selectors or driver calls. `page.driver` stays available for anything not covered here.
-import { execFileSync } from 'node:child_process';
-
-const { By, Key } = await import('selenium-webdriver');
-
-const BUILT_IN_VERSION = 'v1.00 • Dr Velmoray';
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+// Clicks and typing go through the shared engine-independent input (tests/support/input.js).
+import { By, EngineInput, Key, asSelector } from '../../support/input.js';
+import { waitUntil } from '../../support/wait.js';
 
 export { By, Key };
 
-// WebKitWebDriver of WebKitGTK 6.0 simulates no input (clicks and keys answer "unsupported
-// operation"). With `osInput`, the page object then sends real pointer and key events to the
-// app's window on the X display with xdotool, so the page sees genuine user input.
-function xdotool(args, input) {
-  return execFileSync('xdotool', args, { encoding: 'utf8', input, stdio: [input === undefined ? 'ignore' : 'pipe', 'pipe', 'pipe'] });
-}
-
 export class AppPage {
-  constructor(session, { osInput = false } = {}) {
+  constructor(session = null) {
+    if (session) this.attach(session);
+  }
+
+  attach(session) {
     this.session = session;
     this.driver = session.driver;
     this.baseUrl = session.baseUrl;
-    this.osInput = osInput && session.engine === 'webkit';
-  }
-
-  async #screenPoint(idOrCss) {
-    const sel = asSelector(idOrCss);
-    const point = await this.driver.executeScript((s) => {
-      const element = document.querySelector(s);
-      element.scrollIntoView({ block: 'center', inline: 'center' });
-      const box = element.getBoundingClientRect();
-      return { x: box.x + box.width / 2, y: box.y + box.height / 2, chromeX: window.outerWidth - window.innerWidth, chromeY: window.outerHeight - window.innerHeight };
-    }, sel);
-    const windowRect = await this.driver.manage().window().getRect();
-    return { x: Math.round(windowRect.x + point.chromeX + point.x), y: Math.round(windowRect.y + point.chromeY + point.y) };
-  }
-
-  // A click now and then does not reach the page (the window is not yet focused), so each click
-  // is confirmed by a one-shot listener on the element and repeated when it was lost.
-  async #osClick(idOrCss) {
-    const sel = asSelector(idOrCss);
-    for (let attempt = 0; attempt < 3; attempt++) {
-      await this.driver.executeScript((s) => {
-        window.__dosirisClickSeen = false;
-        document.querySelector(s).addEventListener('click', () => { window.__dosirisClickSeen = true; }, { once: true, capture: true });
-      }, sel);
-      const { x, y } = await this.#screenPoint(idOrCss);
-      xdotool(['mousemove', String(x), String(y), 'click', '1']);
-      for (let wait = 0; wait < 10; wait++) {
-        await sleep(50);
-        if (await this.driver.executeScript('return window.__dosirisClickSeen === true')) return;
-      }
-    }
-    throw new Error(`a click on ${sel} never reached the page`);
-  }
-
-  async #osKeys(...keys) {
-    xdotool(['key', '--delay', '20', ...keys]);
-    await sleep(60);
+    this.input = new EngineInput(session.driver, session.engine);
   }
 
   // Loads the document afresh. `storage` ({ key: value }, null to remove) is written into the
@@ -80,17 +38,20 @@ export class AppPage {
     await this.driver.executeScript('localStorage.clear()');
   }
 
-  // Start-up has run once the version label no longer shows its built-in text (it shows the
-  // filled catalogue text, or the key when no catalogue loaded); the remaining steps run in the
-  // same task, so they are done before the next script runs.
+  // The page marks its root element once start-up has run; the chart and the table then still
+  // owe their first frame.
   async waitReady(timeoutMs = 15000) {
-    await this.driver.wait(async () => {
-      const text = await this.driver.executeScript(
-        "const e = document.querySelector('[data-i18n=\"app.version\"]'); return e ? e.textContent : null",
-      );
-      return text !== null && text !== BUILT_IN_VERSION;
-    }, timeoutMs, 'start-up did not finish');
+    await this.waitFor(
+      () => this.driver.executeScript("return document.documentElement.getAttribute('data-app-ready') === 'true'"),
+      'the end of start-up',
+      timeoutMs,
+    );
     await this.viewsSettled();
+  }
+
+  // Polls `condition` until it holds (WebDriver's own wait polls only every 200 ms).
+  async waitFor(condition, message, timeoutMs = 10000) {
+    return waitUntil(condition, { timeoutMs, message });
   }
 
   element(idOrCss) {
@@ -134,58 +95,39 @@ export class AppPage {
 
   // The sticky header would take a click meant for an element scrolled underneath it.
   async scrollToCentre(idOrCss) {
-    await this.driver.executeScript((s) => document.querySelector(s)?.scrollIntoView({ block: 'center', inline: 'center' }), asSelector(idOrCss));
+    await this.input.scrollToCentre(idOrCss);
   }
 
-  async click(idOrCss) {
-    if (this.osInput) return this.#osClick(idOrCss);
-    await this.scrollToCentre(idOrCss);
-    await this.element(idOrCss).click();
+  click(idOrCss) {
+    return this.input.click(idOrCss);
   }
 
-  // Selects all the field's text and types over it, like a user would; `confirm` then presses
-  // Enter, which raises "change".
-  async type(idOrCss, text, { confirm = false } = {}) {
-    if (this.osInput) {
-      // Real key events through xdotool lose keystrokes in this WebKit build, so typing is
-      // replayed inside the page one character at a time, after a real click on the field.
-      await this.#osClick(idOrCss);
-      await this.driver.executeScript(typeInPage, asSelector(idOrCss), text, confirm);
-      return;
-    }
-    await this.scrollToCentre(idOrCss);
-    const field = this.element(idOrCss);
-    await field.click();
-    // Select the old text and delete it with a key press (WebKitWebDriver takes no Ctrl+A chord).
-    const hadText = await this.driver.executeScript((el) => {
-      el.focus();
-      el.select();
-      return el.value !== '';
-    }, field);
-    if (hadText) await field.sendKeys(Key.BACK_SPACE);
-    if (text !== '') await field.sendKeys(text);
-    if (confirm) await field.sendKeys(Key.ENTER);
+  clickAt(x, y) {
+    return this.input.clickAt(x, y);
+  }
+
+  // Replaces the field's text as a user would; `confirm` then presses Enter ("change").
+  type(idOrCss, text, options) {
+    return this.input.type(idOrCss, text, options);
+  }
+
+  // Keystrokes after the field's current text; '\b' is a backspace.
+  keys(idOrCss, text) {
+    return this.input.keys(idOrCss, text);
   }
 
   // Confirms the field's text with Enter, which raises "change".
-  async confirm(idOrCss) {
-    if (this.osInput) return this.driver.executeScript(confirmInPage, asSelector(idOrCss));
-    await this.element(idOrCss).sendKeys(Key.ENTER);
+  confirm(idOrCss) {
+    return this.input.confirm(idOrCss);
   }
 
-  // Moves the keyboard focus on with Tab (leaving a field raises "change").
-  async tab(idOrCss) {
-    if (this.osInput) return this.#osKeys('Tab');
-    await this.element(idOrCss).sendKeys(Key.TAB);
+  pressEscape(idOrCss) {
+    return this.input.pressEscape(idOrCss);
   }
 
   // Picks an option by value the way a user does (raises "input" and "change").
-  async select(idOrCss, value) {
-    await this.scrollToCentre(idOrCss);
-    if (!this.osInput) await this.element(idOrCss).click();
-    await this.driver.findElement(By.css(`${asSelector(idOrCss)} option[value="${value}"]`)).click();
-    // Close a drop-down list the engine may have left open.
-    await this.driver.executeScript('document.activeElement?.blur?.()');
+  select(idOrCss, value) {
+    return this.input.select(idOrCss, value);
   }
 
   async computedStyle(idOrCss, property, pseudo = null) {
@@ -248,39 +190,25 @@ export class AppPage {
     if (result !== null) throw new Error(`views did not settle: ${result}`);
   }
 
-  async settle(ms = 50) {
-    await sleep(ms);
+  // Until no CSS transition or animation of the element (or of the document) is still running.
+  async animationsDone(idOrCss = null, timeoutMs = 5000) {
+    await this.waitFor(
+      () => this.driver.executeScript(
+        (sel) => (sel ? document.querySelector(sel) : document).getAnimations({ subtree: true }).every((a) => a.playState !== 'running'),
+        idOrCss === null ? null : asSelector(idOrCss),
+      ),
+      `the transitions of ${idOrCss ?? 'the document'} to end`,
+      timeoutMs,
+    );
+  }
+
+  // Until the chart has no update animation running (Chart.js draws an update over ~1 s).
+  async chartAnimationDone(canvasId = 'pkChart', timeoutMs = 5000) {
+    await this.waitFor(
+      () => this.driver.executeScript((id) => !Chart.animator.running(Chart.getChart(id)), canvasId),
+      'the chart animation to end',
+      timeoutMs,
+    );
   }
 }
 
-// Runs inside the page: each character as one edit of the field's text and one "input" event.
-// When the page's own handler rewrites the text, the next character is appended to the
-// rewritten text, as it would be on screen.
-function typeInPage(selector, text, confirm) {
-  const field = document.querySelector(selector);
-  field.focus();
-  let typed = '';
-  field.value = '';
-  if (text === '') field.dispatchEvent(new Event('input', { bubbles: true }));
-  for (const character of text) {
-    typed += character;
-    field.value = typed;
-    const assigned = field.value;
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-    if (field.value !== assigned) typed = field.value;
-  }
-  if (confirm) {
-    field.dispatchEvent(new Event('change', { bubbles: true }));
-    field.blur();
-  }
-}
-
-function confirmInPage(selector) {
-  const field = document.querySelector(selector);
-  field.dispatchEvent(new Event('change', { bubbles: true }));
-  field.blur();
-}
-
-function asSelector(idOrCss) {
-  return /^[A-Za-z][\w-]*$/.test(idOrCss) ? `#${idOrCss}` : idOrCss;
-}
