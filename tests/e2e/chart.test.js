@@ -7,6 +7,7 @@ import path from 'node:path';
 import { REPO_ROOT } from './support/engines.js';
 import { CLINICAL_THRESHOLDS, PK_MODELS } from '../../frontend/scripts/pkCore.js';
 import { sessionPerFile, FRENCH_DARK, bolusField, rateField } from './support/perFile.js';
+import { sameColour, withColourProbe } from '../support/colour.js';
 
 const page = sessionPerFile({ openEach: FRENCH_DARK });
 
@@ -137,6 +138,50 @@ test('the maximum follows the peak rounded up from 110 %', async () => {
   // 501 leaves a one-unit "narcosis" band, still labelled.
   const narcosis = (await readChart()).bands.find((b) => b.key === 'zone_5');
   assert.deepEqual([narcosis.yMin, narcosis.yMax, narcosis.text], [500, 501, FR_ZONES.narcosis]);
+});
+
+// Each band as the canvas shows it: a pixel inside the band, clear of grid lines, curves and
+// its label, against the band's fill colour painted alone.
+async function paintedBands() {
+  await page.viewsSettled();
+  await page.chartAnimationDone();
+  return page.driver.executeScript(withColourProbe(`
+    const chart = Chart.getChart('pkChart');
+    const { left, right, top, bottom } = chart.chartArea;
+    const y = chart.scales.y;
+    const ticks = chart.scales.x.ticks.map((_, i) => i).filter((i) => {
+      const px = chart.scales.x.getPixelForTick(i);
+      return px > left && px < right;
+    });
+    // Between the last two vertical grid lines, far from the centred labels; the curves there
+    // run between their values at those two points.
+    const [first, second] = ticks.slice(-2);
+    const x = (chart.scales.x.getPixelForTick(first) + chart.scales.x.getPixelForTick(second)) / 2;
+    const curves = chart.data.datasets.flatMap((d) => [d.data[first], d.data[second]]).filter((v) => v !== null).map((v) => y.getPixelForValue(v));
+    const lines = [...y.ticks.map((tick) => y.getPixelForValue(tick.value)), ...curves];
+    return Object.entries(chart.config.options.plugins.annotation.annotations).map(([key, band]) => {
+      const upper = Math.max(top, y.getPixelForValue(band.yMax));
+      const lower = Math.min(bottom, y.getPixelForValue(band.yMin));
+      // The widest stretch of the band clear of grid lines and curves.
+      const edges = [upper, ...lines.filter((px) => px > upper && px < lower), lower].sort((a, b) => a - b);
+      let best = [upper, upper];
+      for (let i = 1; i < edges.length; i++) if (edges[i] - edges[i - 1] > best[1] - best[0]) best = [edges[i - 1], edges[i]];
+      const middle = (best[0] + best[1]) / 2;
+      return { key, height: best[1] - best[0], shown: canvasPixel(chart.canvas, x, middle), fill: rgbaOf(band.backgroundColor) };
+    });`));
+}
+
+test('the bands are painted on the canvas in their colours', async () => {
+  for (const mode of ['btnEsk', 'btnRac']) {
+    await page.click(mode);
+    await page.type(bolusField(0), '35');
+    // A band thinner than a few pixels on screen has no pixel clear of its neighbours.
+    const bands = (await paintedBands()).filter((b) => b.height >= 10);
+    assert.ok(bands.length >= 4, `${mode}: ${bands.length} bands wide enough to look at`);
+    for (const band of bands) {
+      assert.ok(sameColour(band.shown, band.fill, 3), `${mode} ${band.key}: painted ${band.shown}, fill ${band.fill}`);
+    }
+  }
 });
 
 test('switching the mode changes the bands only', async () => {
