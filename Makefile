@@ -4,7 +4,7 @@ PRESET ?= dev
 # Each preset builds into a folder of its own.
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all deps configure build run test bench package clean
+.PHONY: all deps configure build run test bench package clean deps-windows windows package-windows test-windows
 
 all: build
 
@@ -23,7 +23,7 @@ build: configure
 run: build
 	DOSIRIS_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) bash tools/run-app.sh
 
-test: build
+test: build test-windows
 	ctest --preset $(PRESET)
 
 bench: build
@@ -38,6 +38,22 @@ soak: build
 # cpack first brings the whole tree up to date (its preinstall step): it takes the build lock too.
 package: build
 	cd $(BUILD_DIR) && $(LOCK) cpack -G DEB
+
+# The Windows host (build/windows/dosiris.exe), cross-built with mingw-w64; its tests run under Wine.
+deps-windows: deps
+	bash tools/bootstrap-windows.sh
+
+windows: deps-windows
+	$(LOCK) cmake --preset windows
+	$(LOCK) cmake --build --preset windows
+
+# build/windows: dosiris-<version>-windows-x64.zip and dosiris-<version>-setup-x64.exe
+package-windows: windows
+	$(LOCK) cmake --build --preset windows --target package-windows
+
+# The installer test installs the package built here.
+test-windows: package-windows
+	ctest --preset windows
 
 clean:
 	rm -rf build

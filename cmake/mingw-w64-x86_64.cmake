@@ -16,6 +16,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ runtimes and winpthreads linked in: the program ships as one executable beside
 # the WebView2 loader, with nothing of mingw to install.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# mingw's static runtime libraries carry debug sections: without -s they double the executable.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Cross-built test programs run under Wine's 64-bit loader.
 find_program(DOSIRIS_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)

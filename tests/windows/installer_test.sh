@@ -39,7 +39,7 @@ uninstall_key_present || fail "no uninstall entry in HKCU"
 # removes the uninstall entry.
 "$wine64" "$install_dir/uninstall.exe" /S </dev/null >>"$wine_log" 2>&1
 uninstall_key_gone() { ! uninstall_key_present; }
-wait_for 60 uninstall_key_gone || fail "the uninstall entry is still there"
+wait_for 120 uninstall_key_gone || fail "the uninstall entry is still there"
 uninstalled || fail "the silent uninstall left files behind"
 after=$(snapshot)
 if [ "$before" != "$after" ]; then

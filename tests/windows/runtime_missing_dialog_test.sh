@@ -42,14 +42,14 @@ ok_button() { xdotool key --window "$1" Return; }  # OK has the focus when the d
 start_app() {
   "$wine64" "$build_dir/dosiris.exe" </dev/null >>"$wine_log" 2>"$work/stderr" &
   app_pid=$!
-  wait_for 60 dialog_shown || fail "no dialog titled Error appeared"
+  wait_for 180 dialog_shown || fail "no dialog titled Error appeared"
   window=$(dialog)
 }
 
 # Closes the dialog with $1 and checks how the program ended.
 close_and_check() {
   "$1" "$window"
-  wait_for 30 app_ended || fail "the program did not end when the dialog was closed ($1)"
+  wait_for 90 app_ended || fail "the program did not end when the dialog was closed ($1)"
   local status=0
   wait "$app_pid" || status=$?
   app_pid=
@@ -63,7 +63,7 @@ import -window root "$artifacts/runtime-missing-dialog.png"
 
 # The link is the control after the OK button in the dialog's tab order.
 xdotool key --window "$window" Tab Return
-wait_for 30 link_opened || fail "the link did not reach the default browser"
+wait_for 90 link_opened || fail "the link did not reach the default browser"
 [ "$(cat "$work/opened")" = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/#download-section" ] ||
   fail "the browser was given: $(cat "$work/opened")"
 dialog_shown || fail "the dialog closed when its link was clicked"

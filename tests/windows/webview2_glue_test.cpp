@@ -120,15 +120,17 @@ TEST(Navigation, StaysOnThePrivateOrigin) {
   for (const auto& [uri, allowed] : cases) EXPECT_EQ(navigation_allowed(uri), allowed) << narrow(uri);
 }
 
-TEST(Navigation, ShippedWindowStartsOnTheDocumentWithZoomAndDropsRefused) {
+TEST(Navigation, ShippedWindowStartsOnTheDocumentWithoutZoom) {
   const auto context = dosiris::build_app_context();
   ASSERT_TRUE(context.has_value());
   EXPECT_EQ(start_address(context->window), L"http://dosiris.localhost/index.html");
   EXPECT_EQ(private_origin_filter(), L"http://dosiris.localhost/*");
   const WebViewSettings settings = settings_for(context->window);
   EXPECT_FALSE(settings.zoom_control);
-  EXPECT_FALSE(settings.external_drop);
   EXPECT_FALSE(settings.dev_tools);
+  // Whether the page may take a dropped file is the window's setting; a file that lands outside
+  // a drop target is a navigation, refused above either way.
+  EXPECT_EQ(settings.external_drop, context->window.file_drop);
 }
 
 TEST(Window, ContentSizeFollowsTheMonitorScale) {
