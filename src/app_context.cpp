@@ -16,7 +16,7 @@ constexpr WindowConfig main_window{
     .content_width = 1280,
     .content_height = 800,
     .zoom_keys = false,
-    .file_drop = false,
+    .file_drop = true,  // a dropped plan file opens; the navigation policy refuses the file itself
     .dev_tools = false,
 };
 
@@ -37,6 +37,7 @@ std::expected<AppContext, std::string> build_app_context() {
       .private_origin = origin,
       .icon = icon,
       .files = embedded_files(),
+      .plan_at_start = std::nullopt,  // run() sets it from the program's argument
   };
 }
 

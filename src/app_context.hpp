@@ -5,6 +5,7 @@
 #include "embedded_files.hpp"
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ struct AppContext {
   std::string_view private_origin;  // scheme://host, without the trailing "/"
   WindowIcon icon;
   std::span<const EmbeddedFile> files;
+  // The plan file the program was started with, if any; the shell hands it to the page once.
+  std::optional<PlanAtStart> plan_at_start;
 };
 
 // Builds the context from the constant tables; the error is the builder's own report.

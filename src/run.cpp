@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -53,12 +55,28 @@ std::expected<AppContext, std::string> build_context_on_worker() {
 
 }  // namespace
 
-int run(const ShellRunner& run_shell) {
+std::optional<PlanAtStart> read_plan_argument(std::span<const char* const> arguments) {
+  if (arguments.empty() || arguments.front() == nullptr) return std::nullopt;
+  const std::filesystem::path path(arguments.front());
+  std::error_code error;
+  // A directory, a pipe or a device is no plan, and reading one could block or never end.
+  if (!std::filesystem::is_regular_file(path, error)) return PlanAtStart{};
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return PlanAtStart{};
+  std::vector<unsigned char> bytes(max_plan_bytes + 1);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (file.bad()) return PlanAtStart{};
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  return PlanAtStart{.bytes = std::move(bytes)};
+}
+
+int run(const ShellRunner& run_shell, std::optional<PlanAtStart> plan_at_start) {
   auto context = build_context_on_worker();
   if (!context) {
     std::fprintf(stderr, "%s\n", context.error().c_str());
     return exit_failure_status;
   }
+  context->plan_at_start = std::move(plan_at_start);
   if (const auto ran = run_shell(*context); !ran) {
     std::fprintf(stderr, "Failed to setup app: %s\n", ran.error().description.c_str());
     return exit_failure_status;

@@ -5,6 +5,8 @@
 #include "shell.hpp"
 
 #include <functional>
+#include <optional>
+#include <span>
 
 namespace dosiris {
 
@@ -12,7 +14,12 @@ inline constexpr int exit_failure_status = 101;
 
 using ShellRunner = std::function<std::expected<void, ShellFailure>(const AppContext&)>;
 
+// Reads the plan file named by the first of the program's arguments (those after its name);
+// any further argument is ignored. nullopt without arguments. Only a regular file is read, and
+// of it no more than one byte past the plan size limit.
+std::optional<PlanAtStart> read_plan_argument(std::span<const char* const> arguments);
+
 // Returns the process exit status: 0 after a normal run, 101 after a failure.
-int run(const ShellRunner& run_shell);
+int run(const ShellRunner& run_shell, std::optional<PlanAtStart> plan_at_start = std::nullopt);
 
 }  // namespace dosiris

@@ -2,6 +2,7 @@
 // installed, and the only build that reads these. Options and environment variables:
 //
 //   --automation                  accept WebDriver sessions (WebKitWebDriver passes it)
+//   PLAN                          a plan file to open at start, as the shipped program takes it
 //   DOSIRIS_TEST_DOWNLOAD_DIR     save every download into this folder, without a dialog
 //   DOSIRIS_TEST_SCRIPT           async function body run once after the first page load; its
 //                                 result is printed as "dosiris-test-result: <json>"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -37,12 +39,17 @@ std::optional<WebKitHardwareAccelerationPolicy> acceleration(const std::optional
 
 int main(int argc, char** argv) {
   dosiris::automation::AutomationOptions options;
+  std::vector<const char*> plan_arguments;
   for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) != "--automation") {
+    const std::string_view argument(argv[i]);
+    if (argument == "--automation") {
+      options.webdriver = true;
+    } else if (argument.starts_with("--")) {
       std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
       return 2;
+    } else {
+      plan_arguments.push_back(argv[i]);
     }
-    options.webdriver = true;
   }
   if (const auto folder = env("DOSIRIS_TEST_DOWNLOAD_DIR")) options.download_folder = *folder;
   options.test_script = env("DOSIRIS_TEST_SCRIPT");
@@ -52,5 +59,6 @@ int main(int argc, char** argv) {
   options.reduced_motion = env("DOSIRIS_TEST_REDUCED_MOTION") == "1";
 
   dosiris::automation::AutomationExtension extension(std::move(options));
-  return dosiris::run([&](const dosiris::AppContext& context) { return dosiris::gtk::run_shell(context, &extension); });
+  return dosiris::run([&](const dosiris::AppContext& context) { return dosiris::gtk::run_shell(context, &extension); },
+                      dosiris::read_plan_argument(plan_arguments));
 }

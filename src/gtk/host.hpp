@@ -6,6 +6,7 @@
 #include "gtk/gobject_handle.hpp"
 #include "gtk/shell_gtk.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace dosiris::gtk {
 
 struct Host final : ShellControl {
   Host(const AppContext& app_context, ShellExtension* shell_extension)
-      : context(app_context), extension(shell_extension) {}
+      : context(app_context), extension(shell_extension), pending_plan(app_context.plan_at_start) {}
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
   ~Host() = default;
@@ -32,6 +33,7 @@ struct Host final : ShellControl {
 
   const AppContext& context;
   ShellExtension* extension;  // null in the shipped program
+  std::optional<PlanAtStart> pending_plan;  // the start plan until the page has taken it
   Ref<GMainLoop> loop = adopt(g_main_loop_new(nullptr, FALSE));
   Ref<WebKitWebContext> web_context;
   Ref<WebKitNetworkSession> profile_session;     // persistent, in the profile folder

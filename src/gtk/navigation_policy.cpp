@@ -1,5 +1,5 @@
-// What the page may not do to the window: navigate away from the app, open other windows,
-// receive dropped files, or see Ctrl + wheel.
+// What the page may not do to the window: navigate away from the app (a dropped file included),
+// open other windows, receive dropped files when the configuration says so, or see Ctrl + wheel.
 #include "gtk/host.hpp"
 
 #include <string_view>
@@ -50,8 +50,9 @@ gboolean on_scroll_capture(GtkEventControllerScroll* controller, double, double,
   return (state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
 }
 
-// Dropped files are taken here and dropped on the floor: the page never sees them, and WebKit
-// never navigates to them (which would replace the app and lose the entries).
+// With file drops off, dropped files are taken here and dropped on the floor: the page never sees
+// them. With them on, the page receives the drop; should it not take it, WebKit's attempt to show
+// the file is a navigation that on_decide_policy refuses, so the entries are never lost.
 gboolean on_file_drop(GtkDropTarget*, const GValue*, double, double, gpointer) { return TRUE; }
 
 }  // namespace

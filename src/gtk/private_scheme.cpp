@@ -1,6 +1,7 @@
 // The private origin: every request the web view makes to dosiris://localhost/ is answered by
-// serve() from the embedded table. WebKitGTK will not let an application handle "http", so the
-// origin is this custom scheme, which it treats as a secure context.
+// serve() from the embedded table, except the one path that hands over the plan named at start.
+// WebKitGTK will not let an application handle "http", so the origin is this custom scheme, which
+// it treats as a secure context.
 #include "gtk/host.hpp"
 
 #include <memory>
@@ -23,10 +24,29 @@ Ref<GBytes> bytes_taking(std::vector<unsigned char>&& body) {
       owned.release()));
 }
 
+void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type,
+            std::vector<unsigned char>&& body) {
+  const auto size = static_cast<gint64>(body.size());
+  const auto bytes = bytes_taking(std::move(body));
+  const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+  const auto response = adopt(webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  // fetch() reads the type from the headers, not from the response's content type.
+  auto headers = adopt(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
+  soup_message_headers_append(headers.get(), "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());  // takes them
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* host = static_cast<Host*>(data);
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   const std::string_view path = raw_path != nullptr ? raw_path : "";
+  if (auto plan = answer_plan_request(path, host->pending_plan)) {
+    finish(request, plan->status, plan->content_type, std::move(plan->body));
+    return;
+  }
   std::optional<ServedFile> file;
   if (host->extension != nullptr) file = host->extension->serve(path);
   if (!file) file = serve(host->context.files, path);
@@ -35,17 +55,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     webkit_uri_scheme_request_finish_error(request, error.get());
     return;
   }
-  const auto size = static_cast<gint64>(file->body.size());
-  const auto bytes = bytes_taking(std::move(file->body));
-  const auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-  const auto response = adopt(webkit_uri_scheme_response_new(stream.get(), size));
-  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response.get(), file->content_type.c_str());
-  // fetch() reads the type from the headers, not from the response's content type.
-  auto headers = adopt(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
-  soup_message_headers_append(headers.get(), "Content-Type", file->content_type.c_str());
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());  // takes them
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  finish(request, 200, file->content_type, std::move(file->body));
 }
 
 }  // namespace

@@ -14,11 +14,13 @@ import xml.etree.ElementTree as ET
 APP_ID = "com.dosiris.desktop"
 DESKTOP = f"usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
+MIME_PACKAGE = f"usr/share/mime/packages/{APP_ID}.xml"
+PLAN_TYPE = "application/x-dosiris-plan"
 ICON_SIZES = {32: f"usr/share/icons/hicolor/32x32/apps/{APP_ID}.png",
               128: f"usr/share/icons/hicolor/128x128/apps/{APP_ID}.png",
               256: f"usr/share/icons/hicolor/256x256/apps/{APP_ID}.png"}
 # Exactly these files: the test builds (dosiris-automation, dosiris-serve) never ship.
-EXPECTED_FILES = {"usr/bin/dosiris", DESKTOP, METAINFO, *ICON_SIZES.values()}
+EXPECTED_FILES = {"usr/bin/dosiris", DESKTOP, METAINFO, MIME_PACKAGE, *ICON_SIZES.values()}
 
 failures = []
 
@@ -114,7 +116,11 @@ def main(deb, version):
             entry.read(desktop_path, encoding="utf-8")
             group = entry["Desktop Entry"]
             # The shell matches the running window to its entry by these names.
-            check(group.get("Exec") == "dosiris", f"Exec is {group.get('Exec')!r}")
+            # The one argument the program takes: a plan file to open.
+            check(group.get("Exec") == "dosiris %f", f"Exec is {group.get('Exec')!r}")
+            check(group.get("TryExec") == "dosiris", f"TryExec is {group.get('TryExec')!r}")
+            check(PLAN_TYPE in group.get("MimeType", "").split(";"),
+                  f"MimeType is {group.get('MimeType')!r}")
             check(group.get("Icon") == APP_ID, f"Icon is {group.get('Icon')!r}")
             check(group.get("StartupWMClass") == APP_ID,
                   f"StartupWMClass is {group.get('StartupWMClass')!r}")
@@ -126,6 +132,21 @@ def main(deb, version):
             releases = [r.get("version") for r in component.findall("releases/release")]
             check(releases[:1] == [version],
                   f"newest metainfo release is {releases[:1]}, expected {version}")
+
+        # The installed type, compiled as the system would: *.dosiris is a plan.
+        mime_path = os.path.join(root, MIME_PACKAGE)
+        if os.path.isfile(mime_path):
+            with tempfile.TemporaryDirectory() as mime_root:
+                os.makedirs(os.path.join(mime_root, "packages"))
+                with open(mime_path, "rb") as source, \
+                        open(os.path.join(mime_root, "packages", os.path.basename(mime_path)), "wb") as copy:
+                    copy.write(source.read())
+                run("update-mime-database", mime_root)
+                with open(os.path.join(mime_root, "globs2"), encoding="utf-8") as globs:
+                    check(f"{PLAN_TYPE}:*.dosiris" in globs.read(), "*.dosiris is not a plan file")
+                with open(os.path.join(mime_root, "subclasses"), encoding="utf-8") as subclasses:
+                    check(f"{PLAN_TYPE} application/json" in subclasses.read(),
+                          "a plan file is not a kind of JSON")
 
     for message in failures:
         print(f"FAIL: {message}")
