@@ -25,6 +25,8 @@ SCRIPT
 chmod +x "$work/browser"
 "$wine64" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /t REG_SZ /d "$work/browser" /f \
   </dev/null >>"$wine_log" 2>&1
+# No window manager runs on the virtual display: Wine draws the title bar and close box itself.
+"$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f </dev/null >>"$wine_log" 2>&1
 
 fail() {
   echo "FAIL: $*" >&2
@@ -59,7 +61,7 @@ close_and_check() {
 }
 
 start_app
-import -window root "$artifacts/runtime-missing-dialog.png"
+import -window "$window" "$artifacts/runtime-missing-dialog.png"
 
 # The link is the control after the OK button in the dialog's tab order.
 xdotool key --window "$window" Tab Return
@@ -68,7 +70,7 @@ wait_for 90 link_opened || fail "the link did not reach the default browser"
   fail "the browser was given: $(cat "$work/opened")"
 dialog_shown || fail "the dialog closed when its link was clicked"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended when the link was clicked"
-import -window root "$artifacts/runtime-missing-dialog-after-link.png"
+import -window "$window" "$artifacts/runtime-missing-dialog-after-link.png"
 close_and_check close_box
 
 start_app
