@@ -15,6 +15,8 @@ seconds=${DOSIRIS_SOAK_FUZZ_SECONDS:-600}
 min_runs=${DOSIRIS_SOAK_FUZZ_MIN_RUNS:-1000000}
 summary=()
 failed=0
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
 
 soak_fuzzer() {
   local target=$1 total=0 status=0 started=$SECONDS line runs
@@ -22,9 +24,10 @@ soak_fuzzer() {
   local args=(-max_total_time="$seconds")
   # A slow target gets more time until it has seen enough inputs.
   while :; do
-    line=$(tests/fuzz/run-fuzzer.sh "$build/sanitized/${target}_fuzzer" "tests/fuzz/corpus/$target" \
-             "$build/fuzz-artifacts/$target" "${args[@]}" | tee /dev/stderr | tail -1)
+    tests/fuzz/run-fuzzer.sh "$build/sanitized/${target}_fuzzer" "tests/fuzz/corpus/$target" \
+      "$build/fuzz-artifacts/$target" "${args[@]}" | tee "$output"
     status=${PIPESTATUS[0]}
+    line=$(tail -1 "$output")
     runs=$(sed -n 's/.*: \([0-9]*\) executions.*/\1/p' <<<"$line")
     total=$((total + ${runs:-0}))
     [ "$status" -ne 0 ] || [ "$total" -ge "$min_runs" ] && break
@@ -42,12 +45,9 @@ fi
 if [[ " $parts " == *" interaction "* ]]; then
   seed=${DOSIRIS_RANDOM_SEED:-$(( $(date +%s) % 2147483647 ))}
   for engine in webkit chromium; do
-    if line=$(DOSIRIS_BUILD_DIR=$build node tests/soak/interaction.js "$engine" "${DOSIRIS_SOAK_ACTIONS:-10000}" "$seed" | tee /dev/stderr | tail -1); then
-      summary+=("$line")
-    else
-      summary+=("$line (FAILED)")
-      failed=1
-    fi
+    DOSIRIS_BUILD_DIR=$build node tests/soak/interaction.js "$engine" "${DOSIRIS_SOAK_ACTIONS:-10000}" "$seed" | tee "$output"
+    [ "${PIPESTATUS[0]}" -eq 0 ] || failed=1
+    summary+=("$(tail -1 "$output")")
   done
 fi
 
