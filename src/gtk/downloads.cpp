@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace dosiris::gtk {
 
@@ -58,9 +59,11 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser.get()), folder.get(), nullptr);
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser.get()), name.c_str());
   const auto filter = adopt(gtk_file_filter_new());
-  // French in every language, like the report's own picker filter in the page.
-  gtk_file_filter_set_name(filter.get(), "Fichier CSV");
-  gtk_file_filter_add_pattern(filter.get(), "*.csv");
+  // French in every language, like the report's own picker filter in the page. The page saves
+  // two kinds of file: the report and the plan.
+  const bool plan = std::string_view(name).ends_with(".dosiris");
+  gtk_file_filter_set_name(filter.get(), plan ? "Plan Dosiris" : "Fichier CSV");
+  gtk_file_filter_add_pattern(filter.get(), plan ? "*.dosiris" : "*.csv");
   gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser.get()), filter.get());
   g_signal_connect(chooser.get(), "response", G_CALLBACK(on_save_response),
                    Ref<WebKitDownload>::retain(download).release());

@@ -29,6 +29,7 @@ DOSIRIS_REF_TRAITS(GMainLoop, g_main_loop_ref, g_main_loop_unref);
 DOSIRIS_REF_TRAITS(SoupMessageHeaders, soup_message_headers_ref, soup_message_headers_unref);
 DOSIRIS_REF_TRAITS(WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref);
 DOSIRIS_REF_TRAITS(WebKitApplicationInfo, webkit_application_info_ref, webkit_application_info_unref);
+DOSIRIS_REF_TRAITS(WebKitScriptDialog, webkit_script_dialog_ref, webkit_script_dialog_unref);
 
 #undef DOSIRIS_REF_TRAITS
 

@@ -1,8 +1,10 @@
-// The window "main" and its web view; the loop ends when the last window is gone.
+// The window "main" and its web view, and the question before closing a plan not saved; the
+// loop ends when the last window is gone.
 #include "gtk/host.hpp"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace dosiris::gtk {
 
@@ -16,6 +18,66 @@ void on_window_destroy(GtkWidget* window, gpointer data) {
 
 void on_view_close(WebKitWebView* view, gpointer) {
   if (GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view))) gtk_window_destroy(GTK_WINDOW(root));
+}
+
+// Closing the window goes through the page, so that its before-unload check can ask first; the
+// page answers with "close" (on_view_close) when the window may go. A page that no longer
+// answers cannot ask, and must not keep the window open.
+gboolean on_close_request(GtkWindow* window, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(gtk_window_get_child(window));
+  if (view == nullptr || !webkit_web_view_get_is_web_process_responsive(view)) return FALSE;
+  webkit_web_view_try_close(view);
+  return TRUE;
+}
+
+struct CloseQuestion {
+  const char* question;
+  const char* detail;
+  const char* close;
+  const char* go_back;
+};
+
+// The host has no catalogue; it follows the system language the way the page does at first start.
+CloseQuestion close_question() {
+  const std::string_view language = g_get_language_names()[0];
+  if (language.starts_with("fr")) {
+    return {"Fermer sans enregistrer le plan ?",
+            "Les modifications faites depuis le dernier enregistrement ou la dernière ouverture du plan seront perdues.",
+            "_Fermer sans enregistrer", "_Revenir au plan"};
+  }
+  if (language.starts_with("zh")) {
+    return {"不保存方案就关闭？", "自上次保存或打开方案以来的更改将丢失。", "不保存并关闭(_C)", "返回方案(_G)"};
+  }
+  return {"Close without saving the plan?",
+          "The changes made since the plan was last saved or opened will be lost.", "_Close without saving",
+          "_Go back to the plan"};
+}
+
+// Owns the question and the page's dialog reference taken when the question opened.
+void on_close_answer(GtkDialog* ask, int response, gpointer data) {
+  const auto dialog = adopt(static_cast<WebKitScriptDialog*>(data));
+  webkit_script_dialog_confirm_set_confirmed(dialog.get(), response == GTK_RESPONSE_ACCEPT ? TRUE : FALSE);
+  webkit_script_dialog_close(dialog.get());
+  gtk_window_destroy(GTK_WINDOW(ask));
+}
+
+// The page's before-unload confirmation, asked natively. Every other dialog keeps WebKit's own
+// handling.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  const CloseQuestion texts = close_question();
+  auto* parent = GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view)));
+  GtkWidget* ask = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", texts.question);
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask), "%s", texts.detail);
+  gtk_dialog_add_button(GTK_DIALOG(ask), texts.go_back, GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(ask), texts.close, GTK_RESPONSE_ACCEPT);
+  // Enter, Escape and closing the question all keep the plan.
+  gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_CANCEL);
+  gtk_window_set_title(GTK_WINDOW(ask), "Dosiris");
+  g_signal_connect(ask, "response", G_CALLBACK(on_close_answer), Ref<WebKitScriptDialog>::retain(dialog).release());
+  gtk_window_present(GTK_WINDOW(ask));
+  return TRUE;
 }
 
 // GTK 4.8 does not reliably hand a named icon to the X11 surface, so the icon found in the
@@ -61,6 +123,7 @@ WebKitWebView* Host::open_window(WindowKind kind) {
   watch_downloads(*this, webkit_web_view_get_network_session(view));
   apply_navigation_policy(*this, view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 
   auto* window = GTK_WINDOW(gtk_window_new());
   gtk_widget_set_name(GTK_WIDGET(window), std::string(config.label).c_str());
@@ -68,6 +131,7 @@ WebKitWebView* Host::open_window(WindowKind kind) {
   gtk_window_set_default_size(window, config.content_width, config.content_height);
   gtk_window_set_icon_name(window, std::string(context.icon.icon_name).c_str());
   gtk_window_set_child(window, GTK_WIDGET(view));
+  g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), nullptr);
   connect(window, "destroy", on_window_destroy);
   connect(window, "realize", on_window_realize, G_CONNECT_AFTER);
   windows.push_back(window);

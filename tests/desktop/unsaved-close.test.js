@@ -1,0 +1,95 @@
+// Closing the window with a plan not saved asks first, natively: "go back to the plan" keeps the
+// app open, "close without saving" ends it with status 0. Typed through the X display, as the
+// page asks only after real input. Driven with xdotool under Xvfb; the question's buttons are
+// found by their mnemonics, which are those of the English texts.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { scriptResult, startApp } from '../support/appScript.js';
+import { scratchProfile } from '../support/profile.js';
+import { becomesTrue } from '../support/wait.js';
+import { closeWindowLikeWindowManager, findWindow, visibleWindows, waitForWindow, xdotool } from './support/windows.js';
+
+const profiles = [];
+test.after(() => { for (const p of profiles) p.remove(); });
+
+// The page says where the patient name field is (in the window's own pixels), then when the
+// click has focused it, and its result comes once the typed text has arrived.
+const TYPE_INTO_NAME = (text) => `
+  await untilAppReady();
+  const field = document.getElementById('patientName');
+  const box = field.getBoundingClientRect();
+  console.log('name-field-centre ' + Math.round(box.x + box.width / 2) + ' ' + Math.round(box.y + box.height / 2));
+  await until(() => document.activeElement === field, 'the click on the name field');
+  console.log('name-field-focused');
+  await until(() => field.value === ${JSON.stringify(text)}, 'the typed name');
+  return field.value;`;
+
+async function startTyped(text) {
+  const profile = scratchProfile('dosiris-unsaved-');
+  profiles.push(profile);
+  const host = startApp({ env: { ...profile.env, LANGUAGE: 'en' }, script: TYPE_INTO_NAME(text) });
+  const main = await findWindow(host.pid);
+  const [, x, y] = (await host.waitForLine(/name-field-centre (\d+) (\d+)/, 30000)).match(/name-field-centre (\d+) (\d+)/);
+  await xdotool('windowfocus', '--sync', main);
+  await xdotool('mousemove', '--window', main, x, y, 'click', '1');
+  await host.waitForLine(/name-field-focused/, 10000);
+  await xdotool('type', '--delay', '20', text);
+  assert.equal(await scriptResult(host), text);
+  return { host, main };
+}
+
+const isQuestion = (main) => (w) => w.id !== main && w.name === 'Dosiris' && w.height < 400;
+
+// Closes like a window manager and waits for the question; a close the page is still busy
+// with may take a moment, so the close is repeated until the question is there.
+async function askToClose(host, main) {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    await closeWindowLikeWindowManager(main);
+    if (await becomesTrue(async () => (await visibleWindows(host.pid)).some(isQuestion(main)), { timeoutMs: 3000, intervalMs: 100 })) {
+      return waitForWindow(host.pid, isQuestion(main), 'the question before closing');
+    }
+    assert.equal(host.exited, false, 'the app closed without asking');
+  }
+  throw new Error('no question before closing');
+}
+
+async function answer(host, question, key, reacted) {
+  for (let attempt = 0; attempt < 6; attempt++) {
+    try {
+      await xdotool('windowfocus', question.id);
+      await xdotool('key', key);
+    } catch {
+      // gone meanwhile: the previous press took effect
+    }
+    if (await becomesTrue(reacted, { timeoutMs: 1000, intervalMs: 100 })) return;
+  }
+  throw new Error(`the question did not react to ${key}`);
+}
+
+test('a typed plan asks before closing: go back keeps it, close without saving ends with status 0', async () => {
+  const { host, main } = await startTyped('Bed 4');
+  try {
+    let question = await askToClose(host, main);
+    await answer(host, question, 'alt+g', async () => !(await visibleWindows(host.pid)).some((w) => w.id === question.id));
+    assert.equal(host.exited, false);
+    assert.ok((await visibleWindows(host.pid)).some((w) => w.id === main), 'the plan is still on screen');
+
+    question = await askToClose(host, main);
+    await answer(host, question, 'alt+c', () => host.exited);
+    const { code } = await host.exit;
+    assert.equal(code, 0);
+  } finally {
+    await host.stop({ graceMs: 1000 });
+  }
+});
+
+test('SIGTERM ends a typed plan at once, without asking', async () => {
+  const { host } = await startTyped('Bed 5');
+  try {
+    host.child.kill('SIGTERM');
+    assert.ok(await becomesTrue(() => host.exited, { timeoutMs: 5000 }), 'the process ended');
+    assert.equal((await host.exit).code, 0);
+  } finally {
+    await host.stop({ graceMs: 1000 });
+  }
+});
