@@ -4,19 +4,13 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { SHIPPED_BINARY, consoleLines, scriptResult, startApp } from '../support/appScript.js';
 import { descendants, isAlive } from '../support/processTree.js';
-import { scratchProfile } from '../support/profile.js';
+import { profilesForFile } from '../support/profile.js';
 import { becomesTrue } from '../support/wait.js';
 import {
   closeWindowLikeWindowManager, findWindow, windowGeometry, windowProperty, xdotool,
 } from './support/windows.js';
 
-const profiles = [];
-function profile() {
-  const p = scratchProfile('dosiris-desktop-');
-  profiles.push(p);
-  return p;
-}
-test.after(() => { for (const p of profiles) p.remove(); });
+const profile = profilesForFile('dosiris-desktop-');
 
 // Page console lines come out as "url:line:col: CONSOLE <source> <level> <message>".
 const consoleError = /CONSOLE \S+ ERROR/;

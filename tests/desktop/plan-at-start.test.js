@@ -7,17 +7,11 @@ import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { AUTOMATION_BINARY, SHIPPED_BINARY, scriptResult, withPageWaits } from '../support/appScript.js';
 import { startProcess } from '../support/childProcess.js';
-import { scratchProfile } from '../support/profile.js';
+import { profilesForFile } from '../support/profile.js';
 import { becomesTrue } from '../support/wait.js';
 import { closeWindowLikeWindowManager, findWindow } from './support/windows.js';
 
-const profiles = [];
-function profile() {
-  const p = scratchProfile('dosiris-plan-');
-  profiles.push(p);
-  return p;
-}
-test.after(() => { for (const p of profiles) p.remove(); });
+const profile = profilesForFile('dosiris-plan-');
 
 const PLAN = {
   format: 'dosiris-plan',

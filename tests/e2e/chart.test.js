@@ -202,7 +202,10 @@ test('a theme change recolours titles, grid lines and legend only; one screensho
     await page.select('selectTheme', theme);
     await page.chartAnimationDone(); // the screenshot shows the finished drawing
     const chart = await readChart();
-    const [grid, text, legend] = await Promise.all(['--chart-grid', '--chart-text', '--chart-legend'].map((v) => page.cssVariable(v)));
+    // One driver command at a time: WebKitWebDriver can stall on commands sent together.
+    const grid = await page.cssVariable('--chart-grid');
+    const text = await page.cssVariable('--chart-text');
+    const legend = await page.cssVariable('--chart-legend');
     assert.deepEqual(chart.colours, { yTitle: text, xTitle: text, yGrid: grid, xGrid: grid, legend }, theme);
     assert.deepEqual(chart.datasets, before.datasets);
     assert.deepEqual(chart.bands, before.bands);

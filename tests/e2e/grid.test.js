@@ -182,9 +182,9 @@ test('resolution changes rebuild the grid empty', async () => {
   await page.type('timespanInput', '1', { confirm: true });
   cells = await readGrid();
   assert.deepEqual(cells.map((c) => c.heading), ['0 min', '10 min']);
-  const [grid, first, second] = await Promise.all([
-    page.rect('timelineGrid'), page.rect('#timelineGrid > :first-child'), page.rect('#timelineGrid > :last-child'),
-  ]);
+  const grid = await page.rect('timelineGrid');
+  const first = await page.rect('#timelineGrid > :first-child');
+  const second = await page.rect('#timelineGrid > :last-child');
   assert.ok(Math.abs(first.width - second.width) < 1, 'the two cells share the width');
   assert.ok(first.width + second.width > grid.width * 0.9, 'and fill the card');
 });

@@ -3,6 +3,7 @@
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { after } from 'node:test';
 
 export function scratchProfile(prefix = 'dosiris-profile-') {
   const dir = mkdtempSync(path.join(tmpdir(), prefix));
@@ -11,5 +12,19 @@ export function scratchProfile(prefix = 'dosiris-profile-') {
     dir,
     env: { HOME: dir, XDG_DATA_HOME: path.join(dir, 'data'), XDG_CACHE_HOME: path.join(dir, 'cache'), XDG_CONFIG_HOME: path.join(dir, 'config') },
     remove: () => rmSync(dir, { recursive: true, force: true }),
+  };
+}
+
+// A maker of scratch profiles for one test file; every profile it made is removed after the
+// file's last test.
+export function profilesForFile(prefix) {
+  const made = [];
+  after(() => {
+    for (const profile of made) profile.remove();
+  });
+  return () => {
+    const profile = scratchProfile(prefix);
+    made.push(profile);
+    return profile;
   };
 }
