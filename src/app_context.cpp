@@ -16,7 +16,7 @@ constexpr WindowConfig main_window{
     .content_width = 1280,
     .content_height = 800,
     .zoom_keys = false,
-    .file_drop = true,  // a dropped plan file opens; the navigation policy refuses the file itself
+    .file_drop = true,  // a dropped plan file opens; the file itself is never navigated to
     .dev_tools = false,
 };
 

@@ -25,7 +25,7 @@ struct WindowConfig {
   int content_width;
   int content_height;
   bool zoom_keys;  // page zoom by keyboard or Ctrl + wheel
-  bool file_drop;  // let a dropped file reach the page
+  bool file_drop;  // a dropped file reaches the page (as a plan to open)
   bool dev_tools;
 };
 

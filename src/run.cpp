@@ -55,9 +55,7 @@ std::expected<AppContext, std::string> build_context_on_worker() {
 
 }  // namespace
 
-std::optional<PlanAtStart> read_plan_argument(std::span<const char* const> arguments) {
-  if (arguments.empty() || arguments.front() == nullptr) return std::nullopt;
-  const std::filesystem::path path(arguments.front());
+PlanAtStart read_plan_file(const std::filesystem::path& path) {
   std::error_code error;
   // A directory, a pipe or a device is no plan, and reading one could block or never end.
   if (!std::filesystem::is_regular_file(path, error)) return PlanAtStart{};
@@ -68,6 +66,11 @@ std::optional<PlanAtStart> read_plan_argument(std::span<const char* const> argum
   if (file.bad()) return PlanAtStart{};
   bytes.resize(static_cast<std::size_t>(file.gcount()));
   return PlanAtStart{.bytes = std::move(bytes)};
+}
+
+std::optional<PlanAtStart> read_plan_argument(std::span<const char* const> arguments) {
+  if (arguments.empty() || arguments.front() == nullptr) return std::nullopt;
+  return read_plan_file(arguments.front());
 }
 
 int run(const ShellRunner& run_shell, std::optional<PlanAtStart> plan_at_start) {

@@ -4,6 +4,7 @@
 
 #include "shell.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -13,6 +14,10 @@ namespace dosiris {
 inline constexpr int exit_failure_status = 101;
 
 using ShellRunner = std::function<std::expected<void, ShellFailure>(const AppContext&)>;
+
+// Reads one plan file: only a regular file, and of it no more than one byte past the plan size
+// limit; bytes nullopt when it cannot be read.
+PlanAtStart read_plan_file(const std::filesystem::path& path);
 
 // Reads the plan file named by the first of the program's arguments (those after its name);
 // any further argument is ignored. nullopt without arguments. Only a regular file is read, and

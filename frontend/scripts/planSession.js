@@ -157,6 +157,9 @@ export function attachPlanHandlers() {
     const [file] = event.dataTransfer.files;
     void openPlanFile(file);
   });
+  // The desktop host takes a dropped file itself (its web view gives the page no file) and
+  // hands it over like the plan named at start.
+  window.addEventListener('dosiris-plan-dropped', () => void openPlanAtStart());
   window.addEventListener('beforeunload', (event) => {
     if (!hasUnsavedChanges()) return;
     event.preventDefault();
@@ -165,8 +168,9 @@ export function attachPlanHandlers() {
   });
 }
 
-// The host hands a plan named on the command line to the page once, at this path under the
-// document; a response of another type (no plan, or a server without plans) is not a plan.
+// The host hands a plan named on the command line, or a file dropped on the window, to the page
+// once, at this path under the document; a response of another type (no plan, or a server
+// without plans) is not a plan.
 const PLAN_AT_START_PATH = 'plan-at-start';
 
 export async function openPlanAtStart() {

@@ -1,6 +1,8 @@
 // What the page may not do to the window: navigate away from the app (a dropped file included),
-// open other windows, receive dropped files when the configuration says so, or see Ctrl + wheel.
+// open other windows, or see Ctrl + wheel; and how a dropped file reaches it.
 #include "gtk/host.hpp"
+
+#include "run.hpp"
 
 #include <string_view>
 
@@ -50,10 +52,24 @@ gboolean on_scroll_capture(GtkEventControllerScroll* controller, double, double,
   return (state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
 }
 
-// With file drops off, dropped files are taken here and dropped on the floor: the page never sees
-// them. With them on, the page receives the drop; should it not take it, WebKit's attempt to show
-// the file is a navigation that on_decide_policy refuses, so the entries are never lost.
-gboolean on_file_drop(GtkDropTarget*, const GValue*, double, double, gpointer) { return TRUE; }
+// WebKitGTK hands a page neither the bytes nor the name of a dropped file, so the window takes
+// the drop itself: with file drops on, the first file becomes the plan the page is told to fetch
+// (as at start, through the private origin); with them off, it is dropped on the floor. Either
+// way WebKit never sees it and never navigates to it (which would replace the app and lose the
+// entries).
+gboolean on_file_drop(GtkDropTarget* target, const GValue* value, double, double, gpointer data) {
+  auto* host = static_cast<Host*>(data);
+  if (!host->context.window.file_drop || !G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) return TRUE;
+  GSList* files = gdk_file_list_get_files(static_cast<GdkFileList*>(g_value_get_boxed(value)));
+  GFile* first = files != nullptr ? G_FILE(files->data) : nullptr;
+  const GCharPtr path(first != nullptr ? g_file_get_path(first) : nullptr);
+  g_slist_free(files);  // the list only; the files belong to the value
+  host->pending_plan = path ? read_plan_file(path.get()) : PlanAtStart{};
+  auto* view = WEBKIT_WEB_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
+  webkit_web_view_evaluate_javascript(view, "window.dispatchEvent(new Event('dosiris-plan-dropped'))", -1,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return TRUE;
+}
 
 }  // namespace
 
@@ -66,13 +82,11 @@ void apply_navigation_policy(Host& host, WebKitWebView* view) {
     g_signal_connect(scroll, "scroll", G_CALLBACK(on_scroll_capture), nullptr);
     gtk_widget_add_controller(GTK_WIDGET(view), scroll);  // takes the controller
   }
-  if (!config.file_drop) {
-    GtkDropTarget* drop = gtk_drop_target_new(
-        GDK_TYPE_FILE_LIST, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
-    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drop), GTK_PHASE_CAPTURE);
-    g_signal_connect(drop, "drop", G_CALLBACK(on_file_drop), nullptr);
-    gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(drop));  // takes the target
-  }
+  GtkDropTarget* drop = gtk_drop_target_new(
+      GDK_TYPE_FILE_LIST, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drop), GTK_PHASE_CAPTURE);
+  host.connect(drop, "drop", on_file_drop);
+  gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(drop));  // takes the target
 }
 
 }  // namespace dosiris::gtk

@@ -1,15 +1,18 @@
 // `dosiris PLAN`: the host hands the named file to the page once, the page opens it as if the
 // user had chosen it, and a bad or unreadable file leaves the default plan with its message.
+// A file dragged onto the window from another application opens the same way, and the page
+// stays.
 // The test build takes the same argument through the same host code and lets a script look.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { AUTOMATION_BINARY, SHIPPED_BINARY, scriptResult, withPageWaits } from '../support/appScript.js';
+import { buildFile } from '../support/buildDir.js';
 import { startProcess } from '../support/childProcess.js';
 import { profilesForFile } from '../support/profile.js';
 import { becomesTrue } from '../support/wait.js';
-import { closeWindowLikeWindowManager, findWindow } from './support/windows.js';
+import { closeWindowLikeWindowManager, findWindow, xdotool } from './support/windows.js';
 
 const profile = profilesForFile('dosiris-plan-');
 
@@ -100,5 +103,33 @@ test('the shipped app opens a plan file and, nothing changed since, closes at on
     assert.equal(code, 0);
   } finally {
     host.kill('SIGKILL');
+  }
+});
+
+test('a plan file dragged onto the window from another application opens, and the page stays', async () => {
+  const { env } = profile();
+  const file = planFile('dragged.dosiris', JSON.stringify(PLAN));
+  const script = `
+    await untilAppReady();
+    console.log('ready-for-drop');
+    await until(() => document.getElementById('patientName').value === 'Bed 4 (Réveil)', 'the dropped plan', 30000);
+    return { href: location.href, switches: ['chkDomino', 'chkClements', 'chkKamp'].map((id) => document.getElementById(id).checked) };`;
+  const app = startProcess(AUTOMATION_BINARY, [], { env: { ...process.env, ...env, DOSIRIS_TEST_SCRIPT: withPageWaits(script) } });
+  const source = startProcess(buildFile('dosiris-test-drag-source'), [file]);
+  try {
+    await findWindow(app.pid);
+    await app.waitForLine(/ready-for-drop/, 30000);
+    // No window manager: both windows open at the origin, so the source moves beside the app.
+    const sourceWindow = await findWindow(source.pid, 'drag-source');
+    await xdotool('windowmove', '--sync', sourceWindow, '1500', '100');
+    await xdotool('mousemove', '1600', '200', 'mousedown', '1');
+    for (const x of [1550, 1450, 1300, 1100, 900, 700, 600]) await xdotool('mousemove', String(x), '400');
+    await xdotool('mouseup', '1');
+    const seen = await scriptResult(app);
+    assert.equal(seen.href, 'dosiris://localhost/index.html');
+    assert.deepEqual(seen.switches, [true, false, true]);
+  } finally {
+    await source.stop({ graceMs: 1000 });
+    await app.stop({ graceMs: 10000 });
   }
 });
