@@ -1,8 +1,8 @@
 // Runs the randomised interaction test in one engine for a long run and reports the proportional
 // set size (PSS) of the engine's processes (driver, app or browser and their children; not node,
 // not the X server) when the actions start and when they end. The test prints its seed when its
-// actions start; the "after" figure is taken when the runner reports the test's end, or is the
-// last sample (every 2 s) while the session still had all its processes.
+// actions start; the "after" figure is the last sample (every 2 s) taken, with all the session's
+// processes alive, before the runner reports the test's end.
 // Usage: node tests/soak/interaction.js <webkit|chromium> <actions> <seed>
 // Last line: "interaction <engine>: <actions> actions, seed <seed>, PSS <before> -> <after> MiB, <result>"
 import { spawn } from 'node:child_process';
@@ -35,7 +35,7 @@ function sample(root) {
     const name = commandName(pid);
     return name !== null && !NOT_ENGINE.has(name);
   });
-  return { processes: pids.length, kib: pids.reduce((sum, pid) => sum + pssKiB(pid), 0) };
+  return { processes: pids.length, kib: pids.reduce((sum, pid) => sum + pssKiB(pid), 0), at: new Date().toISOString() };
 }
 
 const mib = (kib) => (kib / 1024).toFixed(1);
@@ -62,7 +62,7 @@ child.stdout.on('data', (chunk) => {
   for (const line of lines) {
     if (before === null && /random interaction seed \d+/.test(line)) {
       before = sample(child.pid);
-      console.error(`[soak] before at ${new Date().toISOString()}: ${JSON.stringify(before)}`);
+      console.error(`[soak] before: ${JSON.stringify(before)}`);
       last = before;
       timer = setInterval(() => {
         const now = sample(child.pid);
@@ -71,10 +71,11 @@ child.stdout.on('data', (chunk) => {
       }, SAMPLE_MS);
     }
     if (after === null && before !== null && /# Subtest: random interaction|\d+ actions in [\d.]+ s/.test(line)) {
+      // By the time the runner reports the end, the session may already be closing: the figure
+      // is the last sample taken while the actions ran.
       clearInterval(timer);
-      const now = sample(child.pid);
-      after = now.processes >= before.processes ? now : last;
-      console.error(`[soak] after at ${new Date().toISOString()}: ${JSON.stringify(now)} last ${JSON.stringify(last)}`);
+      after = last;
+      console.error(`[soak] after, sampled at ${last.at}: ${JSON.stringify(last)}`);
     }
   }
 });
