@@ -56,6 +56,7 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context) {
   WebViewHost host;
   host.context = &context;
   host.window = window->handle();
+  host.pending_plan = context.plan_at_start;
   window->set_events({
       .resized = [&host] { fit_webview(host); },
       .destroyed = [&host] { close_webview(host); },

@@ -13,13 +13,39 @@ std::optional<std::string> request_path(std::wstring_view uri) {
   return narrow(path);
 }
 
-WebResponse respond(std::span<const EmbeddedFile> table, std::wstring_view uri) {
+namespace {
+
+std::wstring reason_phrase(int status) {
+  switch (status) {
+    case 200:
+      return L"OK";
+    case 404:
+      return L"Not Found";
+    default:
+      return L"Internal Server Error";
+  }
+}
+
+}  // namespace
+
+WebResponse respond(std::span<const EmbeddedFile> table, std::optional<PlanAtStart>& pending_plan,
+                    std::wstring_view uri) {
   const auto path = request_path(uri);
+  if (path) {
+    if (auto plan = answer_plan_request(*path, pending_plan)) {
+      return {
+          .status = plan->status,
+          .reason = reason_phrase(plan->status),
+          .headers = L"Content-Type: " + widen(plan->content_type),
+          .body = std::move(plan->body),
+      };
+    }
+  }
   auto file = path ? serve(table, *path) : std::nullopt;
-  if (!file) return {.status = 404, .reason = L"Not Found", .headers = L"", .body = {}};
+  if (!file) return {.status = 404, .reason = reason_phrase(404), .headers = L"", .body = {}};
   return {
       .status = 200,
-      .reason = L"OK",
+      .reason = reason_phrase(200),
       .headers = L"Content-Type: " + widen(file->content_type),
       .body = std::move(file->body),
   };

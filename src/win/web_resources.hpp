@@ -23,8 +23,10 @@ struct WebResponse {
   std::vector<unsigned char> body;
 };
 
+// The plan named at start, once, at its own path (taking it out of `pending_plan`); otherwise
 // 200 with the file and its content type (and no content-security header), or 404 when nothing
 // answers, so that an unanswered request never goes out to the network.
-WebResponse respond(std::span<const EmbeddedFile> table, std::wstring_view uri);
+WebResponse respond(std::span<const EmbeddedFile> table, std::optional<PlanAtStart>& pending_plan,
+                    std::wstring_view uri);
 
 }  // namespace dosiris::win

@@ -28,7 +28,7 @@ void fail(WebViewHost& host, std::string what, HRESULT result) {
   PostQuitMessage(0);
 }
 
-HRESULT answer_request(const WebViewHost& host, ICoreWebView2WebResourceRequestedEventArgs* args) {
+HRESULT answer_request(WebViewHost& host, ICoreWebView2WebResourceRequestedEventArgs* args) {
   ComPtr<ICoreWebView2WebResourceRequest> request;
   if (HRESULT result = args->get_Request(request.put()); FAILED(result)) return result;
   wchar_t* raw_uri = nullptr;
@@ -36,7 +36,7 @@ HRESULT answer_request(const WebViewHost& host, ICoreWebView2WebResourceRequeste
   const CoTaskString uri(raw_uri);
   if (FAILED(got_uri)) return got_uri;
 
-  const WebResponse answer = respond(host.context->files, uri.get());
+  const WebResponse answer = respond(host.context->files, host.pending_plan, uri.get());
   const auto size = static_cast<UINT>(answer.body.size());
   const auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(answer.body.data(), size));
   if (!stream) return E_OUTOFMEMORY;

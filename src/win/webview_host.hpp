@@ -20,6 +20,7 @@ struct WebViewHost {
   ComPtr<ICoreWebView2Environment> environment;
   ComPtr<ICoreWebView2Controller> controller;
   ComPtr<ICoreWebView2> webview;
+  std::optional<PlanAtStart> pending_plan;  // the plan named at start until the page has taken it
   // Set by a completion handler that failed; the message loop is then ended.
   std::optional<ShellFailure> failure;
   bool runtime_missing = false;

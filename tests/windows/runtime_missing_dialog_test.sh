@@ -30,10 +30,18 @@ chmod +x "$work/browser"
 
 fail() {
   echo "FAIL: $*" >&2
+  [ -s "$work/stderr" ] && echo "program's standard error: $(cat "$work/stderr")" >&2
+  import -window root "$artifacts/runtime-missing-dialog-failure.png" 2>/dev/null || true
   exit 1
 }
-dialog() { xdotool search --name '^Error$' 2>/dev/null | head -n 1; }
+dialog() { xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1; }
 dialog_shown() { [ -n "$(dialog)" ]; }
+# Wine may replace the dialog's X window while it sets it up: the one to use is the one still
+# there and viewable.
+dialog_ready() {
+  window=$(dialog)
+  [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
 link_opened() { [ -s "$work/opened" ]; }
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 
@@ -44,8 +52,7 @@ ok_button() { xdotool key --window "$1" Return; }  # OK has the focus when the d
 start_app() {
   "$wine64" "$build_dir/dosiris.exe" </dev/null >>"$wine_log" 2>"$work/stderr" &
   app_pid=$!
-  wait_for 180 dialog_shown || fail "no dialog titled Error appeared"
-  window=$(dialog)
+  wait_for 180 dialog_ready || fail "no dialog titled Error appeared"
 }
 
 # Closes the dialog with $1 and checks how the program ended.

@@ -71,7 +71,8 @@ TEST(Respond, AnswersWithTheDecodedFileAndItsTypeOnly) {
       {L"http://dosiris.localhost.example.com/index.html", 404, L"", ""},
   };
   for (const auto& c : cases) {
-    const WebResponse answer = respond(table, c.uri);
+    std::optional<dosiris::PlanAtStart> no_plan;
+    const WebResponse answer = respond(table, no_plan, c.uri);
     EXPECT_EQ(answer.status, c.status) << narrow(c.uri);
     EXPECT_EQ(answer.headers, c.headers) << narrow(c.uri);
     EXPECT_EQ(text(answer.body), c.body) << narrow(c.uri);
@@ -82,21 +83,49 @@ TEST(Respond, AnswersWithTheDecodedFileAndItsTypeOnly) {
 TEST(Respond, NotFoundWhenNothingAnswers) {
   const std::string garbage = "\x1b\xff\x00not brotli";
   const std::vector<EmbeddedFile> corrupt{{"/index.html", "text/html", garbage}};
-  const WebResponse answer = respond(corrupt, L"http://dosiris.localhost/");
+  std::optional<dosiris::PlanAtStart> no_plan;
+  const WebResponse answer = respond(corrupt, no_plan, L"http://dosiris.localhost/");
   EXPECT_EQ(answer.status, 404);
   EXPECT_EQ(answer.reason, L"Not Found");
   EXPECT_TRUE(answer.body.empty());
 }
 
+TEST(Respond, HandsThePlanNamedAtStartOverOnce) {
+  const std::string document = compress("<!DOCTYPE html>document");
+  const std::vector<EmbeddedFile> table{{"/index.html", "text/html", document}};
+  const std::wstring address = L"http://dosiris.localhost/plan-at-start";
+
+  std::optional<dosiris::PlanAtStart> plan = dosiris::PlanAtStart{.bytes = std::vector<unsigned char>{'{', '}'}};
+  const WebResponse first = respond(table, plan, address);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.headers, L"Content-Type: application/x-dosiris-plan");
+  EXPECT_EQ(text(first.body), "{}");
+  const WebResponse second = respond(table, plan, address);
+  EXPECT_EQ(second.status, 404);  // not the document: the page must not take it for a plan
+  EXPECT_TRUE(second.body.empty());
+
+  std::optional<dosiris::PlanAtStart> unreadable = dosiris::PlanAtStart{};
+  const WebResponse failed = respond(table, unreadable, address);
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(failed.reason, L"Internal Server Error");
+
+  // Other paths leave a pending plan alone.
+  std::optional<dosiris::PlanAtStart> pending = dosiris::PlanAtStart{.bytes = std::vector<unsigned char>{}};
+  EXPECT_EQ(respond(table, pending, L"http://dosiris.localhost/").status, 200);
+  EXPECT_TRUE(pending.has_value());
+}
+
 TEST(Respond, ServesTheRealTable) {
   const auto table = dosiris::embedded_files();
-  const WebResponse root = respond(table, start_address(dosiris::build_app_context()->window));
+  std::optional<dosiris::PlanAtStart> no_plan;
+  const auto respond_real = [&](std::wstring_view uri) { return respond(table, no_plan, uri); };
+  const WebResponse root = respond_real(start_address(dosiris::build_app_context()->window));
   EXPECT_EQ(root.status, 200);
   EXPECT_EQ(root.headers, L"Content-Type: text/html");
   EXPECT_NE(text(root.body).find("<html"), std::string::npos);
-  const WebResponse logo = respond(table, L"http://dosiris.localhost/img/logo.jpg");
+  const WebResponse logo = respond_real(L"http://dosiris.localhost/img/logo.jpg");
   EXPECT_EQ(logo.headers, L"Content-Type: image/jpeg");
-  const WebResponse module = respond(table, L"http://dosiris.localhost/scripts/app.js");
+  const WebResponse module = respond_real(L"http://dosiris.localhost/scripts/app.js");
   EXPECT_EQ(module.headers, L"Content-Type: text/javascript");
 }
 
