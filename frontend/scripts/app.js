@@ -34,7 +34,8 @@ import {
   showOverflowNotice,
 } from './windowView.js';
 import { enforceIntegerInput, onFieldCommit } from './integerField.js';
-import { attachPlanHandlers, markPlanSaved, openPlanAtStart } from './planSession.js';
+import { applyPlan, attachPlanHandlers, currentPlan, markPlanSaved, openPlanAtStart } from './planSession.js';
+import { attachUndoHandlers } from './undoHistory.js';
 
 const hasDocument = typeof document !== 'undefined';
 
@@ -82,6 +83,7 @@ function setupEventListeners() {
   byId('btnExportCSVNav')?.addEventListener('click', () => triggerExport());
   byId('btnExportCSV')?.addEventListener('click', () => triggerExport());
   attachPlanHandlers();
+  setViews({ planChanged: attachUndoHandlers({ readPlan: currentPlan, applyPlan }) });
 }
 
 // The readouts follow every update that rebuilds the table.

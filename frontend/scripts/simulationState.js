@@ -48,7 +48,8 @@ let views = {};
 //   relabelChart(timelineInputs),
 //   renderGrid()                    new empty cells; the update that follows fills them,
 //   restyleGrid(timeline)           timeline: the update's TimelineEvent list, one per entry,
-//   clearGridFields(), renderTable(simulationData), showOverflowNotice(visible)
+//   clearGridFields(), renderTable(simulationData), showOverflowNotice(visible),
+//   planChanged()                   last: the plan may have changed (the undo history looks)
 export function setViews(viewHooks) {
   views = { ...views, ...viewHooks };
 }
@@ -168,4 +169,5 @@ export function updateSimulation() {
   callView('restyleGrid', timeline);
   callView('renderTable', data);
   callView('showOverflowNotice', series.some(({ points }) => points.some((p) => p.cp === null)));
+  callView('planChanged');
 }
