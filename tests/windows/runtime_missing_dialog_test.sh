@@ -17,6 +17,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A Wine session draws on the display its first window found: a server kept warm by the earlier
+# suites has none (or another virtual display), so this test starts a session of its own.
+"$wineserver" -k </dev/null >>"$wine_log" 2>&1 || true
+"$wineserver" -w </dev/null >>"$wine_log" 2>&1 || true
+
 # Wine hands a web address to the first command of this list: here, one that writes it down.
 cat >"$work/browser" <<SCRIPT
 #!/bin/sh
@@ -44,6 +49,7 @@ dialog_ready() {
 }
 link_opened() { [ -s "$work/opened" ]; }
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
+dialog_ready_or_app_ended() { dialog_ready || app_ended; }
 
 close_box() { python3 "$(dirname "$0")/../desktop/support/wm_delete.py" "$1"; }
 ok_button() { xdotool key --window "$1" Return; }  # OK has the focus when the dialog opens
@@ -52,7 +58,8 @@ ok_button() { xdotool key --window "$1" Return; }  # OK has the focus when the d
 start_app() {
   "$wine64" "$build_dir/dosiris.exe" </dev/null >>"$wine_log" 2>"$work/stderr" &
   app_pid=$!
-  wait_for 180 dialog_ready || fail "no dialog titled Error appeared"
+  wait_for 180 dialog_ready_or_app_ended || fail "no dialog titled Error appeared"
+  if app_ended; then fail "the program ended without showing its dialog"; fi
 }
 
 # Closes the dialog with $1 and checks how the program ended.
