@@ -20,16 +20,6 @@ void on_view_close(WebKitWebView* view, gpointer) {
   if (GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view))) gtk_window_destroy(GTK_WINDOW(root));
 }
 
-// Closing the window goes through the page, so that its before-unload check can ask first; the
-// page answers with "close" (on_view_close) when the window may go. A page that no longer
-// answers cannot ask, and must not keep the window open.
-gboolean on_close_request(GtkWindow* window, gpointer) {
-  auto* view = WEBKIT_WEB_VIEW(gtk_window_get_child(window));
-  if (view == nullptr || !webkit_web_view_get_is_web_process_responsive(view)) return FALSE;
-  webkit_web_view_try_close(view);
-  return TRUE;
-}
-
 struct CloseQuestion {
   const char* question;
   const char* detail;
@@ -61,12 +51,8 @@ void on_close_answer(GtkDialog* ask, int response, gpointer data) {
   gtk_window_destroy(GTK_WINDOW(ask));
 }
 
-// The page's before-unload confirmation, asked natively. Every other dialog keeps WebKit's own
-// handling.
-gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
-  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+GtkWidget* ask_before_closing(GtkWindow* parent) {
   const CloseQuestion texts = close_question();
-  auto* parent = GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view)));
   GtkWidget* ask = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                           GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", texts.question);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask), "%s", texts.detail);
@@ -75,7 +61,39 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   // Enter, Escape and closing the question all keep the plan.
   gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_CANCEL);
   gtk_window_set_title(GTK_WINDOW(ask), "Dosiris");
+  return ask;
+}
+
+// The page's before-unload confirmation, asked natively. Every other dialog keeps WebKit's own
+// handling.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  GtkWidget* ask = ask_before_closing(GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view))));
   g_signal_connect(ask, "response", G_CALLBACK(on_close_answer), Ref<WebKitScriptDialog>::retain(dialog).release());
+  gtk_window_present(GTK_WINDOW(ask));
+  return TRUE;
+}
+
+void on_unanswered_close_answer(GtkDialog* ask, int response, gpointer data) {
+  auto* window = static_cast<GtkWindow*>(data);
+  gtk_window_destroy(GTK_WINDOW(ask));
+  if (response == GTK_RESPONSE_ACCEPT) gtk_window_destroy(window);
+}
+
+// Closing the window goes through the page, so that its before-unload check can ask first; the
+// page answers with "close" (on_view_close) when the window may go. A page that does not answer
+// (busy or hung) cannot say whether its plan was saved: the question is asked without it, so
+// the window can always be closed and a plan is never dropped unasked.
+gboolean on_close_request(GtkWindow* window, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(gtk_window_get_child(window));
+  if (view == nullptr) return FALSE;
+  if (webkit_web_view_get_is_web_process_responsive(view)) {
+    webkit_web_view_try_close(view);
+    return TRUE;
+  }
+  GtkWidget* ask = ask_before_closing(window);
+  // The question is destroyed with its parent, so the window outlives it.
+  g_signal_connect(ask, "response", G_CALLBACK(on_unanswered_close_answer), window);
   gtk_window_present(GTK_WINDOW(ask));
   return TRUE;
 }
@@ -123,7 +141,8 @@ WebKitWebView* Host::open_window(WindowKind kind) {
   watch_downloads(*this, webkit_web_view_get_network_session(view));
   apply_navigation_policy(*this, view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
-  g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  // A WebDriver session answers the page's dialogs itself.
+  if (kind == WindowKind::app) g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 
   auto* window = GTK_WINDOW(gtk_window_new());
   gtk_widget_set_name(GTK_WIDGET(window), std::string(config.label).c_str());
