@@ -29,7 +29,7 @@ async function waitClosed() {
 
 // A close would start at once with the fade; two painted frames later nothing has started.
 async function assertStaysOpen(after) {
-  await page.driver.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  assert.ok(await page.nextFrames(2), 'the page draws');
   assert.ok(await page.isShown('modalCalc'), `still shown after ${after}`);
   assert.equal(await page.hasClass('modalCalc', 'opacity-0'), false, `no fade after ${after}`);
   assert.equal(await opacity(), 1);
@@ -168,8 +168,8 @@ test('the dialog fades in and out over 0.2 s', async () => {
     const look = () => ({ fading: modal.classList.contains('opacity-0'), drawn: getComputedStyle(modal).display !== 'none' });
     document.getElementById('btnCloseCalc').click();
     const atClick = look();
-    const deadline = performance.now() + 3000;
-    const poll = () => (look().drawn && performance.now() < deadline ? requestAnimationFrame(poll) : done([atClick, look()]));
+    const watchdog = setTimeout(() => done([atClick, look()]), 3000);
+    const poll = () => (look().drawn ? requestAnimationFrame(poll) : (clearTimeout(watchdog), done([atClick, look()])));
     requestAnimationFrame(poll);`);
   assert.deepEqual(states, [{ fading: true, drawn: true }, { fading: true, drawn: false }]);
   await waitClosed();

@@ -38,7 +38,7 @@ async function settledLayout() {
   let previous = null;
   let current = await measure();
   await page.waitFor(async () => {
-    await page.driver.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+    await page.nextFrames(2);
     [previous, current] = [current, await measure()];
     return JSON.stringify(previous) === JSON.stringify(current);
   }, 'the layout to settle');

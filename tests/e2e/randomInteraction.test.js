@@ -185,8 +185,10 @@ function checkInPage() {
 // The chart's update and the table follow an action one frame after the frame that shows it.
 function whenViewsSettled() {
   const { chart, table } = window.__randomCheck;
+  // A page that stops drawing frames is checked as it is after 10 s rather than waited on.
   return new Promise((resolve) => {
-    const poll = () => (chart.chartUpdatePending() || table.tableWritePending() ? requestAnimationFrame(poll) : resolve());
+    const watchdog = setTimeout(resolve, 10000);
+    const poll = () => (chart.chartUpdatePending() || table.tableWritePending() ? requestAnimationFrame(poll) : (clearTimeout(watchdog), resolve()));
     poll();
   });
 }

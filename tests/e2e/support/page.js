@@ -176,18 +176,40 @@ export class AppPage {
   }
 
   // The chart's update and the table's text follow an edit one frame after the frame that shows
-  // it: waits until neither is still waiting.
-  async viewsSettled() {
+  // it: waits until neither is still waiting. A page that stops drawing frames fails the wait
+  // after timeoutMs instead of holding the driver.
+  async viewsSettled(timeoutMs = 10000) {
     const result = await this.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
+       const timeoutMs = arguments[0];
        const base = document.baseURI;
        Promise.all([import(new URL('scripts/chartManager.js', base).href), import(new URL('scripts/dataTable.js', base).href)])
          .then(([chart, table]) => {
-           const poll = () => (chart.chartUpdatePending() || table.tableWritePending() ? requestAnimationFrame(poll) : done(null));
+           const watchdog = setTimeout(() => done('still pending after ' + timeoutMs + ' ms'), timeoutMs);
+           const poll = () => {
+             if (chart.chartUpdatePending() || table.tableWritePending()) return requestAnimationFrame(poll);
+             clearTimeout(watchdog);
+             done(null);
+           };
            poll();
          }, (error) => done(String(error)));`,
+      timeoutMs,
     );
     if (result !== null) throw new Error(`views did not settle: ${result}`);
+  }
+
+  // Until the page has drawn `count` more frames (at most timeoutMs: a page that draws none
+  // answers false).
+  async nextFrames(count = 2, timeoutMs = 2000) {
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       let left = arguments[0];
+       const watchdog = setTimeout(() => done(false), arguments[1]);
+       const frame = () => (--left > 0 ? requestAnimationFrame(frame) : (clearTimeout(watchdog), done(true)));
+       requestAnimationFrame(frame);`,
+      count,
+      timeoutMs,
+    );
   }
 
   // Until no CSS transition or animation of the element (or of the document) is still running.
