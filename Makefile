@@ -23,8 +23,9 @@ build: configure
 run: build
 	DOSIRIS_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) bash tools/run-app.sh
 
-test: build test-windows
-	ctest --preset $(PRESET)
+# Both platforms' suites run whatever the other's outcome; the run fails if either failed.
+test: build package-windows
+	status=0; ctest --preset $(PRESET) || status=1; ctest --preset windows || status=1; exit $$status
 
 bench: build
 	DOSIRIS_BUILD_DIR=$(CURDIR)/$(BUILD_DIR) bash bench/run.sh
