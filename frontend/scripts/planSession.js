@@ -84,8 +84,11 @@ export function showPlanMessage(key, isError) {
   }, MESSAGE_SHOWN_MS);
 }
 
-// Saves through the same path as the report. The download fallback cannot tell whether the
-// host's dialog then wrote the file; a handed-over download counts as saved.
+// A plan handed to the web view as a download counts as saved only once the desktop host says
+// the file was written: its save dialog may still be cancelled.
+let planAwaitingDownload = null;
+
+// Saves through the same path as the report.
 export async function savePlan() {
   const plan = currentPlan();
   const text = serialisePlan(plan);
@@ -96,7 +99,8 @@ export async function savePlan() {
     mediaType: PLAN_MEDIA_TYPE,
     extension: PLAN_EXTENSION,
   });
-  if (outcome !== SAVE_OUTCOMES.CANCELLED) savedPlanText = text;
+  if (outcome === SAVE_OUTCOMES.SAVED) savedPlanText = text;
+  if (outcome === SAVE_OUTCOMES.DOWNLOADED) planAwaitingDownload = text;
   return outcome;
 }
 
@@ -160,6 +164,11 @@ export function attachPlanHandlers() {
   // The desktop host takes a dropped file itself (its web view gives the page no file) and
   // hands it over like the plan named at start.
   window.addEventListener('dosiris-plan-dropped', () => void openPlanAtStart());
+  window.addEventListener('dosiris-plan-downloaded', () => {
+    if (planAwaitingDownload === null) return;
+    savedPlanText = planAwaitingDownload;
+    planAwaitingDownload = null;
+  });
   window.addEventListener('beforeunload', (event) => {
     if (!hasUnsavedChanges()) return;
     event.preventDefault();

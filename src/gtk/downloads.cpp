@@ -95,9 +95,35 @@ void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
+constexpr const char* download_failed_mark = "dosiris-download-failed";
+
+void mark_download_failed(WebKitDownload* download, GError*, gpointer) {
+  g_object_set_data(G_OBJECT(download), download_failed_mark, GINT_TO_POINTER(1));
+}
+
+// The page cannot see whether the save dialog wrote a plan it handed over as a download, so it
+// would take a cancelled save for a saved plan and later close without asking: tell it once the
+// file is written.
+void on_plan_download_finished(WebKitDownload* download, gpointer) {
+  if (g_object_get_data(G_OBJECT(download), download_failed_mark) != nullptr) return;
+  if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+    webkit_web_view_evaluate_javascript(view, "window.dispatchEvent(new Event('dosiris-plan-downloaded'))", -1,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+bool is_plan_download(WebKitDownload* download) {
+  const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+  return uri != nullptr && std::string_view(uri).starts_with("data:" + std::string(plan_media_type));
+}
+
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
   static_cast<Host*>(data)->connect(download, "decide-destination", on_decide_destination);
   g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
+  if (is_plan_download(download)) {
+    g_signal_connect(download, "failed", G_CALLBACK(mark_download_failed), nullptr);
+    g_signal_connect(download, "finished", G_CALLBACK(on_plan_download_finished), nullptr);
+  }
 }
 
 }  // namespace
