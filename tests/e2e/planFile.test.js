@@ -162,7 +162,8 @@ test('save, reset, open: the identical screen, in both ways of opening', async (
   const doc = JSON.parse(saved.text);
   assert.equal(doc.format, 'dosiris-plan');
   assert.equal(doc.patient.weight, '72.50');
-  assert.equal(await unsaved(), false, 'saving clears the unsaved mark');
+  // The desktop host reports a written download a moment after the file is there.
+  await page.waitFor(async () => (await unsaved()) === false, 'saving to clear the unsaved mark');
   if (hasSaveDialog) assert.deepEqual(saved.types, [{ description: 'Dosiris plan', accept: { 'application/x-dosiris-plan': ['.dosiris'] } }]);
 
   for (const how of ['input', 'drop']) {
