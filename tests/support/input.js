@@ -4,7 +4,6 @@
 // one character at a time (real X key events lose keystrokes in this WebKit build).
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { becomesTrue } from './wait.js';
 
 const { By, Key } = await import('selenium-webdriver');
 const run = promisify(execFile);
@@ -82,14 +81,44 @@ function targetInPage(selector) {
   };
 }
 
-// A one-shot listener that notes whether a click reached the target (or the document).
-function watchClickInPage(selector) {
+// A one-shot listener that notes whether a click reached the target (or the document), and where
+// to click: the target's centre, or `point` of the viewport, with the browser chrome around it.
+function prepareClickInPage(selector, point) {
+  const target = selector ? targetInPage(selector) : {
+    drawn: true,
+    ...point,
+    chromeX: window.outerWidth - window.innerWidth,
+    chromeY: window.outerHeight - window.innerHeight,
+  };
+  if (target.missing || !target.drawn) return target;
   window.__dosirisClickSeen = false;
-  const target = selector ? document.querySelector(selector) : document;
-  target.addEventListener('click', () => { window.__dosirisClickSeen = true; }, { once: true, capture: true });
+  window.__dosirisOnClick = null;
+  (selector ? document.querySelector(selector) : document).addEventListener('click', () => {
+    window.__dosirisClickSeen = true;
+    // After the whole dispatch, so that the page's own click handlers have run.
+    setTimeout(() => window.__dosirisOnClick?.(), 0);
+  }, { once: true, capture: true });
+  return target;
 }
 
-const clickSeen = 'return window.__dosirisClickSeen === true';
+// Async page script: answers true once the prepared click has arrived (after running `then`
+// with the script's other arguments), false when it has not within a second.
+const AWAIT_CLICK = `
+  const done = arguments[arguments.length - 1];
+  const [then, ...args] = Array.prototype.slice.call(arguments, 0, -1);
+  const finish = () => {
+    clearTimeout(watchdog);
+    window.__dosirisOnClick = null;
+    try {
+      if (then) (0, eval)('(' + then + ')')(...args);
+      done(true);
+    } catch (error) {
+      done(String(error && error.stack || error));
+    }
+  };
+  const watchdog = setTimeout(() => { window.__dosirisOnClick = null; done(false); }, 1000);
+  if (window.__dosirisClickSeen === true) finish();
+  else window.__dosirisOnClick = finish;`;
 
 // ---- the engine-independent input ----
 
@@ -109,18 +138,28 @@ export class EngineInput {
     return this.driver.executeScript(`return (${targetInPage})(arguments[0])`, asSelector(idOrCss));
   }
 
-  // A real click at a viewport point through the X display. A click now and then does not reach
-  // the page (the window is not focused yet), so each one is confirmed by a one-shot listener
-  // and repeated when it was lost.
-  async #xClick(selector, viewportPoint) {
+  // A real click through the X display, on the centre of `selector` or at `point` of the
+  // viewport. A click now and then does not reach the page (the window is not focused yet), so
+  // each one is confirmed by a one-shot listener and repeated when it was lost. `then` (a
+  // page-side function) runs with `args` in the same round trip that sees the click arrive.
+  async #xClick(selector, { point = null, then = null, args = [] } = {}) {
+    const prepare = `${targetInPage}\nreturn (${prepareClickInPage})(arguments[0], arguments[1]);`;
     for (let attempt = 0; attempt < 3; attempt++) {
-      await this.driver.executeScript(`(${watchClickInPage})(arguments[0])`, selector);
-      const point = await viewportPoint();
-      const windowRect = await this.driver.manage().window().getRect();
-      const x = Math.round(windowRect.x + point.chromeX + point.x);
-      const y = Math.round(windowRect.y + point.chromeY + point.y);
+      const target = await this.driver.executeScript(prepare, selector, point);
+      if (target.missing) throw new Error(`no element ${selector}`);
+      // As WebDriver does, refuse what a user could not click.
+      if (!target.drawn) throw new Error(`${selector} is not interactable`);
+      // The window only moves when a test moves it; it is asked again after a lost click.
+      this.windowRect ??= await this.driver.manage().window().getRect();
+      const x = Math.round(this.windowRect.x + target.chromeX + target.x);
+      const y = Math.round(this.windowRect.y + target.chromeY + target.y);
+      // The page waits for the click while xdotool makes it: one driver command in flight.
+      const arrived = this.driver.executeAsyncScript(AWAIT_CLICK, then ? String(then) : null, ...args);
       await run('xdotool', ['mousemove', String(x), String(y), 'click', '1']);
-      if (await becomesTrue(() => this.driver.executeScript(clickSeen), { timeoutMs: 1000 })) return;
+      const answer = await arrived;
+      if (typeof answer === 'string') throw new Error(answer);
+      if (answer) return;
+      this.windowRect = null;
     }
     throw new Error(`a click on ${selector ?? 'the page'} never reached the page`);
   }
@@ -132,13 +171,7 @@ export class EngineInput {
       await this.element(selector).click();
       return;
     }
-    await this.#xClick(selector, async () => {
-      const target = await this.scrollToCentre(selector);
-      if (target.missing) throw new Error(`no element ${selector}`);
-      // As WebDriver does, refuse what a user could not click.
-      if (!target.drawn) throw new Error(`${selector} is not interactable`);
-      return target;
-    });
+    await this.#xClick(selector);
   }
 
   // A click on whatever is drawn at a point of the viewport (CSS pixels).
@@ -148,18 +181,14 @@ export class EngineInput {
       await this.driver.actions({ async: true }).move({ ...point, origin: 'viewport' }).click().perform();
       return;
     }
-    await this.#xClick(null, async () => {
-      const chrome = await this.driver.executeScript('return [window.outerWidth - window.innerWidth, window.outerHeight - window.innerHeight]');
-      return { ...point, chromeX: chrome[0], chromeY: chrome[1] };
-    });
+    await this.#xClick(null, { point });
   }
 
   // Replaces the field's text as a user would; `confirm` then presses Enter ("change").
   async type(idOrCss, text, { confirm = false } = {}) {
     const selector = asSelector(idOrCss);
     if (!this.webDriverInput) {
-      await this.click(selector);
-      await this.driver.executeScript(`(${typeInPage})(arguments[0], arguments[1], arguments[2])`, selector, text, confirm);
+      await this.#xClick(selector, { then: typeInPage, args: [selector, text, confirm] });
       return;
     }
     await this.scrollToCentre(selector);

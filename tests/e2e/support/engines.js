@@ -10,7 +10,7 @@ import path from 'node:path';
 import { ARTIFACT_ROOT, REPO_ROOT, buildFile } from '../../support/buildDir.js';
 import { startProcess } from '../../support/childProcess.js';
 import { scratchProfile } from '../../support/profile.js';
-import { becomesTrue } from '../../support/wait.js';
+import { becomesTrue, waitUntil } from '../../support/wait.js';
 import { startWebKitDriver } from '../../support/webkitDriver.js';
 
 process.env.SE_OFFLINE = 'true';
@@ -197,6 +197,12 @@ export class Session {
   }
 
   async screenshot(name) {
+    // WebKit can stall taking the picture of a page that is still easing its colours: the
+    // picture is taken once nothing runs any more.
+    await waitUntil(
+      () => this.driver.executeScript("return document.getAnimations().every((a) => a.playState !== 'running')"),
+      { timeoutMs: 5000, message: 'the page to stop animating before a screenshot' },
+    );
     mkdirSync(ARTIFACT_DIR, { recursive: true });
     const file = path.join(ARTIFACT_DIR, `${name.replace(/[^A-Za-z0-9_.-]+/g, '-')}.png`);
     writeFileSync(file, await this.driver.takeScreenshot(), 'base64');
