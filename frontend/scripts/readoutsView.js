@@ -4,7 +4,7 @@
 // continuous curve, which costs tens of milliseconds at 501 points, so they are worked out in the
 // frame after the one that echoes a keystroke, from the newest entries only.
 import { CLINICAL_THRESHOLDS, MODES } from './pkCore.js';
-import { state, effectiveWeight, effectiveUnit, MODEL_SERIES } from './simulationState.js';
+import { state, MODEL_SERIES } from './simulationState.js';
 import { curveReadouts, defaultThresholdNgMl, zonesOfMode } from './curveReadouts.js';
 import { frameTask } from './frameTask.js';
 import { t } from './i18n.js';
@@ -98,8 +98,7 @@ function writeReadouts() {
   const threshold = byId('readoutThreshold');
   // The default level follows the mode until the user types one.
   if (threshold) threshold.placeholder = String(defaultThresholdNgMl(mode));
-  const weightKg = effectiveWeight();
-  const infusionUnit = effectiveUnit();
+  const { weightKg, infusionUnit } = state.simulatedWith;
   const notReached = t('readouts.not_reached');
   const rows = [];
   for (const { key, model } of MODEL_SERIES) {

@@ -36,6 +36,9 @@ export const state = {
   timespanCount: DEFAULT_TIMESPAN_COUNT,
   timelineInputs: buildTimelineInputs(DEFAULT_TIMER_MIN, DEFAULT_TIMESPAN_COUNT),
   currentSimulationData: null,
+  // The weight and unit the last results were computed with, for views that work from them
+  // later (the readouts) without reading the controls again.
+  simulatedWith: { weightKg: DEFAULT_WEIGHT_KG, infusionUnit: INFUSION_UNITS.MG_KG_H },
   pkChart: null,
 };
 
@@ -165,6 +168,7 @@ export function updateSimulation() {
   const data = { timeline };
   for (const { key, points } of series) data[key] = points;
   state.currentSimulationData = data;
+  state.simulatedWith = { weightKg, infusionUnit };
 
   callView('restyleGrid', timeline);
   callView('renderTable', data);
