@@ -155,7 +155,9 @@ export class EngineInput {
       const y = Math.round(this.windowRect.y + target.chromeY + target.y);
       // The page waits for the click while xdotool makes it: one driver command in flight.
       const arrived = this.driver.executeAsyncScript(AWAIT_CLICK, then ? String(then) : null, ...args);
-      await run('xdotool', ['mousemove', String(x), String(y), 'click', '1']);
+      // The pointer leaves the window again at once, as no hover state should outlast the click
+      // (WebKit stalls resizing or taking pictures of a window with the X pointer over it).
+      await run('xdotool', ['mousemove', String(x), String(y), 'click', '1', 'mousemove', '1919', '1199']);
       const answer = await arrived;
       if (typeof answer === 'string') throw new Error(answer);
       if (answer) return;
