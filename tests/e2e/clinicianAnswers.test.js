@@ -4,6 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { sessionPerFile, FRENCH_DARK, bolusField, rateField } from './support/perFile.js';
+import { KAMP_35_MG_READOUTS } from '../fixtures/kampBolusReadouts.js';
 
 const page = sessionPerFile({ openEach: FRENCH_DARK });
 
@@ -84,19 +85,7 @@ describe('readouts', () => {
   test('a 35 mg bolus at 70 kg with Kamp: the peak, then the time above 1000 ng/mL and in each band', async () => {
     await page.type(bolusField(0), '35');
     await waitReadout('kamp', 'peak', '1556 ng/mL');
-    assert.deepEqual(await readoutRow('kamp'), {
-      peak: '1556 ng/mL',
-      'peak-time': '0.0 min',
-      'time-in-inactive': '0.0 min',
-      'time-in-anti_hyperalgesic': '202.6 min (3 h 23 min)',
-      'time-in-analgesia': '78.2 min (1 h 18 min)',
-      'time-in-psychedelic': '10.8 min',
-      'time-in-emergence': '2.4 min',
-      'time-in-narcosis': '3.8 min',
-      'time-in-excessive': '2.1 min',
-      'below-time': '97.4 min (1 h 37 min)',
-      'decrement-50': '169.5 min (2 h 49 min)',
-    });
+    assert.deepEqual(await readoutRow('kamp'), KAMP_35_MG_READOUTS);
     assert.deepEqual(await readoutModels(), ['domino', 'clements', 'kamp']);
     assert.equal(await page.attribute('readoutThreshold', 'placeholder'), '50');
   });

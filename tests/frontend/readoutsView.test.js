@@ -5,6 +5,7 @@ import { MODES, PK_MODELS } from '../../frontend/scripts/pkCore.js';
 import { curveReadouts, zonesOfMode } from '../../frontend/scripts/curveReadouts.js';
 import { buildTimelineInputs } from '../../frontend/scripts/simulationState.js';
 import { readoutTexts, zoneRangeText } from '../../frontend/scripts/readoutsView.js';
+import { KAMP_35_MG_READOUTS } from '../fixtures/kampBolusReadouts.js';
 
 function inputsWith(entries) {
   const inputs = buildTimelineInputs(5, 60);
@@ -21,19 +22,7 @@ test('a 35 mg bolus at 70 kg with Kamp, as the card shows it', () => {
     timelineInputs: inputsWith([[0, 'bolusMg', 35]]),
     mode: MODES.ESKETAMINE,
   });
-  assert.deepEqual(readoutTexts(readouts, zones, 'not reached'), {
-    peak: '1556 ng/mL',
-    'peak-time': '0.0 min',
-    'time-in-inactive': '0.0 min',
-    'time-in-anti_hyperalgesic': '202.6 min (3 h 23 min)',
-    'time-in-analgesia': '78.2 min (1 h 18 min)',
-    'time-in-psychedelic': '10.8 min',
-    'time-in-emergence': '2.4 min',
-    'time-in-narcosis': '3.8 min',
-    'time-in-excessive': '2.1 min',
-    'below-time': '97.4 min (1 h 37 min)',
-    'decrement-50': '169.5 min (2 h 49 min)',
-  });
+  assert.deepEqual(readoutTexts(readouts, zones, 'not reached'), KAMP_35_MG_READOUTS);
 });
 
 test('nothing given, a level never reached, and entries that overflow', () => {

@@ -1,4 +1,5 @@
 #include "content_type.hpp"
+#include "brotli_streams.hpp"
 #include "embedded_files.hpp"
 
 #include <brotli/encode.h>
@@ -16,18 +17,8 @@ namespace {
 
 using dosiris::EmbeddedFile;
 using dosiris::serve;
-
-std::string compress(std::string_view bytes) {
-  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
-  size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                    bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()), &size,
-                                    reinterpret_cast<uint8_t*>(out.data())));
-  out.resize(size);
-  return out;
-}
-
-std::string text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+using dosiris::test_support::compress;
+using dosiris::test_support::text;
 
 std::span<const unsigned char> bytes_of(std::string_view s) {
   return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};

@@ -8,6 +8,7 @@
 #include "webview2_loader.hpp"
 #include "webview_host.hpp"
 #include "wide_text.hpp"
+#include "../src/brotli_streams.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -22,17 +23,8 @@ namespace {
 using namespace dosiris::win;
 using dosiris::EmbeddedFile;
 
-std::string compress(std::string_view bytes) {
-  std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
-  size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                    bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()), &size,
-                                    reinterpret_cast<uint8_t*>(out.data())));
-  out.resize(size);
-  return out;
-}
-
-std::string text(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
+using dosiris::test_support::compress;
+using dosiris::test_support::text;
 
 TEST(RequestPath, OnlyAddressesOfThePrivateOriginHaveOne) {
   const std::vector<std::pair<std::wstring, std::optional<std::string>>> cases{
