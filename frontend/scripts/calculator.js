@@ -11,6 +11,7 @@ import {
   syringeDurationMin,
 } from './syringe.js';
 import { formatHoursMinutes } from './figureFormat.js';
+import { closeDialogOn } from './dialogClosing.js';
 
 const DEFAULT_CALC_WEIGHT_KG = 70;
 const FADE_MS = 200;
@@ -197,11 +198,7 @@ function onQuickConcentration(event) {
 
 export function initCalculatorUI() {
   byId('btnOpenCalc')?.addEventListener('click', openCalculator);
-  byId('btnCloseCalc')?.addEventListener('click', closeCalculator);
-  const modal = byId('modalCalc');
-  modal?.addEventListener('click', (event) => {
-    if (event.target === modal) closeCalculator();
-  });
+  closeDialogOn({ closeButton: byId('btnCloseCalc'), overlay: byId('modalCalc') }, closeCalculator);
   for (const id of Object.keys(CALC_PAIRS)) byId(id)?.addEventListener('input', onDoseInput);
   for (const id of ['calcConc', 'calcSyringeMl', 'calcStockConc', 'calcWeight']) {
     byId(id)?.addEventListener('input', refreshSyringeFigures);

@@ -9,6 +9,7 @@ import {
   formatDerived,
   modelCoefficients,
 } from './modelSources.js';
+import { closeDialogOn } from './dialogClosing.js';
 
 const INFO_BUTTONS = Object.freeze({ btnInfoDomino: 'domino', btnInfoClements: 'clements', btnInfoKamp: 'kamp' });
 
@@ -69,9 +70,5 @@ export function initModelSourcesUI() {
       openSource(key);
     });
   }
-  byId('btnCloseSource')?.addEventListener('click', closeSource);
-  const modal = byId('modalSource');
-  modal?.addEventListener('click', (event) => {
-    if (event.target === modal) closeSource();
-  });
+  closeDialogOn({ closeButton: byId('btnCloseSource'), overlay: byId('modalSource') }, closeSource);
 }

@@ -10,6 +10,7 @@ import { bolusVolumeMl, pumpRateMlPerHour, SYRINGE_DECIMALS } from './syringe.js
 import { formatFixed, syringeConcentrationText } from './calculator.js';
 import { formatConcentration, formatReadoutMinutes } from './figureFormat.js';
 import { t } from './i18n.js';
+import { closeDialogOn } from './dialogClosing.js';
 
 // Above this, the largest deviation is reported: the fill keeps every steered point within
 // 1 ng/mL only while three significant digits are fine enough for the target.
@@ -188,10 +189,6 @@ function applyTarget() {
 
 export function initTargetUI() {
   byId('btnTarget')?.addEventListener('click', openTarget);
-  byId('btnCloseTarget')?.addEventListener('click', closeTarget);
-  const modal = byId('modalTarget');
-  modal?.addEventListener('click', (event) => {
-    if (event.target === modal) closeTarget();
-  });
+  closeDialogOn({ closeButton: byId('btnCloseTarget'), overlay: byId('modalTarget') }, closeTarget);
   byId('btnTargetApply')?.addEventListener('click', applyTarget);
 }
