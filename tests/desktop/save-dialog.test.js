@@ -49,9 +49,10 @@ async function downloadThroughDialog({ name, content, existing, act, done = () =
 }
 
 // A key sent while the dialog is still settling can be lost on a loaded machine: press again
-// until the dialog (or what it opened) reacts.
+// until the dialog (or what it opened) reacts. The wait before pressing again is long, since a
+// second Return that reaches a confirmation opened slowly by the first would answer it.
 async function pressUntil(pid, windowId, key, reacted) {
-  for (let attempt = 0; attempt < 6; attempt++) {
+  for (let attempt = 0; attempt < 5; attempt++) {
     // No window manager here: give the dialog the input focus, then type as a keyboard would.
     try {
       await xdotool('windowfocus', windowId);
@@ -59,7 +60,7 @@ async function pressUntil(pid, windowId, key, reacted) {
     } catch {
       // the window went away meanwhile: the previous press took effect
     }
-    if (await becomesTrue(async () => reacted(await visibleWindows(pid)), { timeoutMs: 1000, intervalMs: 100 })) return;
+    if (await becomesTrue(async () => reacted(await visibleWindows(pid)), { timeoutMs: 4000, intervalMs: 100 })) return;
   }
   throw new Error(`the dialog did not react to ${key}`);
 }
@@ -67,7 +68,7 @@ async function pressUntil(pid, windowId, key, reacted) {
 const chooserGone = (chooser) => (windows) => !windows.some((w) => w.id === chooser.id);
 const accept = ({ pid, chooser }) => pressUntil(pid, chooser.id, 'Return', chooserGone(chooser));
 const cancel = ({ pid, chooser }) => pressUntil(pid, chooser.id, 'Escape', chooserGone(chooser));
-const isConfirmation = (w) => w.name === '' && w.height < 300 && w.width > 200;
+const isConfirmation = (w) => w.name === '' && !w.popup && w.height < 300 && w.width > 200;
 
 // GTK asks in a small untitled dialog with the buttons "_Cancel" and "_Replace": each is
 // pressed through its mnemonic, Alt+C or Alt+R, wherever the dialog lays it out.

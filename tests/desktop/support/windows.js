@@ -24,7 +24,9 @@ export async function visibleWindows(pid) {
       const name = (info.match(/xwininfo: Window id: \S+ (?:"(.*)"|\(has no name\))/) ?? [])[1] ?? '';
       const height = Number(info.match(/Height:\s+(\d+)/)[1]);
       const width = Number(info.match(/Width:\s+(\d+)/)[1]);
-      if (height > 1) windows.push({ id, name, width, height });
+      // Popups (a completion list, a menu) are override-redirect; dialogs and windows are not.
+      const popup = /Override Redirect State:\s+yes/.test(info);
+      if (height > 1) windows.push({ id, name, width, height, popup });
     } catch {
       // unmapped while we looked
     }
@@ -34,10 +36,17 @@ export async function visibleWindows(pid) {
 
 export async function waitForWindow(pid, predicate, what, timeoutMs = 20000) {
   let found;
-  await waitUntil(async () => {
-    found = (await visibleWindows(pid)).find(predicate);
-    return found !== undefined;
-  }, { timeoutMs, intervalMs: 100, message: what });
+  let seen = [];
+  try {
+    await waitUntil(async () => {
+      seen = await visibleWindows(pid);
+      found = seen.find(predicate);
+      return found !== undefined;
+    }, { timeoutMs, intervalMs: 100, message: what });
+  } catch (error) {
+    error.message += `; the process's windows: ${JSON.stringify(seen)}`;
+    throw error;
+  }
   return found;
 }
 
