@@ -145,6 +145,8 @@ describe('without reduced motion', () => {
 
   if (ENGINE === 'chromium') {
     test('a preference set while the window is open is followed by the next update', async () => {
+      // The mode change of the test before may still be animating the chart.
+      await page.chartAnimationDone();
       await emulateReducedMotion(page.driver, true);
       try {
         assert.equal(await prefersReducedMotion(page), true);
