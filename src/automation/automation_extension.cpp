@@ -99,6 +99,12 @@ std::optional<ServedFile> AutomationExtension::serve(std::string_view) {
   return ServedFile{"/index.html", "text/html", std::vector<unsigned char>(minimal_page.begin(), minimal_page.end())};
 }
 
+bool AutomationExtension::print_without_dialog(WebKitPrintOperation* operation) {
+  if (!pdf_printer_) return false;
+  pdf_printer_->print(operation);
+  return true;
+}
+
 void AutomationExtension::shell_stopping() {
   connections_.clear();
   control_ = nullptr;

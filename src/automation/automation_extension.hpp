@@ -1,8 +1,9 @@
 // The test build's hooks into the GTK shell: WebDriver sessions, a script run after the first
-// load, load and paint times, a download folder, a one-line page, the acceleration policy and
-// the desktop's reduced-motion preference.
+// load, load and paint times, a download folder, printing into a PDF file, a one-line page, the
+// acceleration policy and the desktop's reduced-motion preference.
 #pragma once
 
+#include "automation/pdf_printer.hpp"
 #include "gtk/gobject_handle.hpp"
 #include "gtk/shell_gtk.hpp"
 
@@ -15,6 +16,7 @@ namespace dosiris::automation {
 struct AutomationOptions {
   bool webdriver = false;                          // accept WebDriver sessions
   std::optional<std::filesystem::path> download_folder;
+  std::optional<std::filesystem::path> print_pdf;  // every print goes into this file, no dialog
   std::optional<std::string> test_script;          // async function body
   bool report_timing = false;
   bool minimal_page = false;
@@ -24,13 +26,16 @@ struct AutomationOptions {
 
 class AutomationExtension final : public gtk::ShellExtension {
  public:
-  explicit AutomationExtension(AutomationOptions options) : options_(std::move(options)) {}
+  explicit AutomationExtension(AutomationOptions options) : options_(std::move(options)) {
+    if (options_.print_pdf) pdf_printer_.emplace(*options_.print_pdf);
+  }
 
   void configure(WebKitWebContext* context, WebKitSettings* settings, gtk::ShellControl& control) override;
   bool opens_app_window_at_start() const override { return !options_.webdriver; }
   void view_created(WebKitWebView* view, gtk::WindowKind kind) override;
   std::optional<ServedFile> serve(std::string_view path) override;
   std::optional<std::filesystem::path> download_folder() const override { return options_.download_folder; }
+  bool print_without_dialog(WebKitPrintOperation* operation) override;
   bool allows_blank_page() const override { return options_.webdriver; }
   void shell_stopping() override;
 
@@ -41,6 +46,7 @@ class AutomationExtension final : public gtk::ShellExtension {
  private:
   AutomationOptions options_;
   gtk::ShellControl* control_ = nullptr;
+  std::optional<PdfPrinter> pdf_printer_;
   bool test_script_started_ = false;
   bool paint_reported_ = false;
   std::vector<gtk::SignalConnection> connections_;

@@ -4,6 +4,8 @@
 //   --automation                  accept WebDriver sessions (WebKitWebDriver passes it)
 //   PLAN                          a plan file to open at start, as the shipped program takes it
 //   DOSIRIS_TEST_DOWNLOAD_DIR     save every download into this folder, without a dialog
+//   DOSIRIS_TEST_PRINT_PDF        print every print request of the page into this PDF file, without
+//                                 a dialog (complete once it appears; errors in <file>.failed)
 //   DOSIRIS_TEST_SCRIPT           async function body run once after the first page load; its
 //                                 result is printed as "dosiris-test-result: <json>"
 //   DOSIRIS_TEST_TIMING=1         print "dosiris-timing load|paint <CLOCK_MONOTONIC ns>"
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     }
   }
   if (const auto folder = env("DOSIRIS_TEST_DOWNLOAD_DIR")) options.download_folder = *folder;
+  if (const auto pdf = env("DOSIRIS_TEST_PRINT_PDF")) options.print_pdf = *pdf;
   options.test_script = env("DOSIRIS_TEST_SCRIPT");
   options.report_timing = env("DOSIRIS_TEST_TIMING") == "1";
   options.minimal_page = env("DOSIRIS_TEST_MINIMAL_PAGE") == "1";

@@ -47,6 +47,7 @@ struct Host final : ShellControl {
 void serve_private_scheme(Host& host);                           // private_scheme.cpp
 void apply_navigation_policy(Host& host, WebKitWebView* view);   // navigation_policy.cpp
 void watch_downloads(Host& host, WebKitNetworkSession* session); // downloads.cpp
+void watch_printing(Host& host, WebKitWebView* view);            // printing.cpp
 void close_all_windows(Host& host);                              // window.cpp
 
 }  // namespace dosiris::gtk

@@ -40,6 +40,8 @@ class ShellExtension {
   virtual std::optional<ServedFile> serve(std::string_view) { return std::nullopt; }
   // Saves every download here, without asking.
   virtual std::optional<std::filesystem::path> download_folder() const { return std::nullopt; }
+  // Prints the page's print request itself, without a dialog; false leaves it to the dialog.
+  virtual bool print_without_dialog(WebKitPrintOperation*) { return false; }
   // WebDriver navigates its windows to about:blank first.
   virtual bool allows_blank_page() const { return false; }
   // The loop has ended: drop every handler that points at the shell.

@@ -140,6 +140,7 @@ WebKitWebView* Host::open_window(WindowKind kind) {
   // WebKit gives automation views a session of its own, so follow the view's actual session.
   watch_downloads(*this, webkit_web_view_get_network_session(view));
   apply_navigation_policy(*this, view);
+  watch_printing(*this, view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   // A WebDriver session answers the page's dialogs itself.
   if (kind == WindowKind::app) g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);

@@ -1,0 +1,65 @@
+#include "automation/pdf_printer.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+namespace dosiris::automation {
+
+namespace {
+
+using gtk::adopt;
+
+std::filesystem::path partial_path(const std::filesystem::path& output) {
+  return std::filesystem::path(output).concat(".part");
+}
+
+std::filesystem::path failure_path(const std::filesystem::path& output) {
+  return std::filesystem::path(output).concat(".failed");
+}
+
+void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+  const auto* output = static_cast<const std::filesystem::path*>(data);
+  const char* message = error != nullptr ? error->message : "unknown";
+  std::fprintf(stderr, "printing failed: %s\n", message);
+  std::ofstream(failure_path(*output)) << message << '\n';
+}
+
+void on_finished(WebKitPrintOperation* operation, gpointer data) {
+  static_cast<PdfPrinter*>(data)->finish(operation);
+}
+
+}  // namespace
+
+void PdfPrinter::print(WebKitPrintOperation* operation) {
+  std::error_code ignored;
+  std::filesystem::remove(output_, ignored);
+  std::filesystem::remove(failure_path(output_), ignored);
+  const gtk::GCharPtr uri(g_filename_to_uri(partial_path(output_).c_str(), nullptr, nullptr));
+  // The operation arrives with the shipped page setup; only where it goes changes.
+  const auto settings = adopt(gtk_print_settings_copy(webkit_print_operation_get_print_settings(operation)));
+  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
+  gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, settings.get());
+
+  auto job = std::make_unique<Job>();
+  job->operation = gtk::Ref<WebKitPrintOperation>::retain(operation);
+  job->connections.emplace_back(operation, "failed", G_CALLBACK(on_failed), &output_);
+  job->connections.emplace_back(operation, "finished", G_CALLBACK(on_finished), this);
+  jobs_.push_back(std::move(job));
+  webkit_print_operation_print(operation);
+}
+
+void PdfPrinter::finish(WebKitPrintOperation* operation) {
+  std::error_code error;
+  if (!std::filesystem::exists(failure_path(output_))) {
+    std::filesystem::rename(partial_path(output_), output_, error);
+    if (error) std::ofstream(failure_path(output_)) << "the printed file is missing: " << error.message() << '\n';
+  }
+  // The emission holds its own reference, so dropping the job's one here is safe.
+  std::erase_if(jobs_, [operation](const auto& job) { return job->operation.get() == operation; });
+}
+
+}  // namespace dosiris::automation
