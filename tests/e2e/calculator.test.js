@@ -3,6 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { sessionPerFile } from './support/perFile.js';
+import { TYPED_CONVERSIONS } from '../fixtures/calculatorConversions.js';
 
 const page = sessionPerFile({ openFirst: true });
 
@@ -41,18 +42,7 @@ async function closeDialog() {
 }
 
 describe('conversions as the user types', () => {
-  // [main weight, field typed in, typed text, partner, partner's text]
-  const cases = [
-    ['80', 'calcMg', '40', 'calcMgKg', '0.50'],
-    ['70', 'calcMgKg', '0.5', 'calcMg', '35.0'],
-    ['70', 'calcMgKgH', '0.3', 'calcUgKgMin', '5.0'],
-    ['70', 'calcUgKgMin', '5', 'calcMgKgH', '0.30'],
-    ['70', 'calcMg', '8.75', 'calcMgKg', '0.13'],
-    ['70', 'calcMgKg', '0.125', 'calcMg', '8.8'],
-    ['-10', 'calcMg', '35', 'calcMgKg', '-3.50'],
-    ['0', 'calcMg', '35', 'calcMgKg', '0.50'],
-  ];
-  for (const [weight, field, typed, partner, expected] of cases) {
+  for (const [field, typed, weight, partner, expected] of TYPED_CONVERSIONS) {
     test(`main weight ${weight}: ${typed} in ${field} gives ${expected} in ${partner}`, async () => {
       await openWithMainWeight(weight);
       assert.equal(await page.value('calcWeight'), weight);

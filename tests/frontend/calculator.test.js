@@ -2,28 +2,21 @@ import { test, describe, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { calculatorWeight, convertCalcField, formatFixed, initCalculatorUI } from '../../frontend/scripts/calculator.js';
+import { TYPED_CONVERSIONS } from '../fixtures/calculatorConversions.js';
 
 describe('conversions', () => {
   // [field typed in, typed text, dialog weight text, partner, partner's text]
   const cases = [
-    ['calcMg', '40', '80', 'calcMgKg', '0.50'],
+    ...TYPED_CONVERSIONS,
     ['calcMg', '35', '70', 'calcMgKg', '0.50'],
-    ['calcMgKg', '0.5', '70', 'calcMg', '35.0'],
-    ['calcMgKgH', '0.3', '70', 'calcUgKgMin', '5.0'],
-    ['calcUgKgMin', '5', '70', 'calcMgKgH', '0.30'],
-    // exact halves of the double value round away from zero
-    ['calcMg', '8.75', '70', 'calcMgKg', '0.13'],
-    ['calcMgKg', '0.125', '70', 'calcMg', '8.8'],
     ['calcMg', '-8.75', '70', 'calcMgKg', '-0.13'],
     // 1.005 is stored just below the half, so it rounds down
     ['calcMg', '1.005', '1', 'calcMgKg', '1.00'],
     // a negative weight is used as it stands
-    ['calcMg', '35', '-10', 'calcMgKg', '-3.50'],
     ['calcMgKg', '2', '-10', 'calcMg', '-20.0'],
-    // no weight, no number or 0 count as 70
+    // no weight or no number count as 70
     ['calcMg', '35', '', 'calcMgKg', '0.50'],
     ['calcMg', '35', 'abc', 'calcMgKg', '0.50'],
-    ['calcMg', '35', '0', 'calcMgKg', '0.50'],
     ['calcMg', '35', '1e999', 'calcMgKg', '0.50'],
     // the infusion pair ignores the weight
     ['calcMgKgH', '0.3', '-10', 'calcUgKgMin', '5.0'],

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,15 +88,11 @@ TEST_P(ServeRequest, AnswersFromTheTable) {
   EXPECT_EQ(text(file->body), text(*dosiris::brotli_decode(it->brotli)));
 }
 
+RequestCase document_for(std::string path) { return {std::move(path), "/index.html", "text/html"}; }
+
 INSTANTIATE_TEST_SUITE_P(
-    Paths, ServeRequest,
+    Files, ServeRequest,
     testing::Values(
-        RequestCase{"/", "/index.html", "text/html"},
-        RequestCase{"", "/index.html", "text/html"},
-        RequestCase{"/index", "/index.html", "text/html"},         // name without extension
-        RequestCase{"/index.html/", "/index.html", "text/html"},   // one trailing slash dropped
-        RequestCase{"/css/", "/index.html", "text/html"},          // a folder is no file
-        RequestCase{"/locales/de.json", "/index.html", "text/html"},  // unknown catalogue
         RequestCase{"/img/logo.jpg", "/img/logo.jpg", "image/jpeg"},
         RequestCase{"/scripts/app.js", "/scripts/app.js", "text/javascript"},
         RequestCase{"/vendor/chart.umd.js", "/vendor/chart.umd.js", "text/javascript"},
@@ -103,19 +100,25 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"/css/styles.css", "/css/styles.css", "text/css"},
         RequestCase{"/css/input.css", "/css/input.css", "text/css"},
         RequestCase{"css/styles.css", "/css/styles.css", "text/css"},  // no leading slash
-        // Traversal can only miss the table and end on the document.
-        RequestCase{"/../../etc/passwd", "/index.html", "text/html"},
-        RequestCase{"/%2e%2e/%2E%2E/etc/passwd", "/index.html", "text/html"},
-        RequestCase{"/..%2f..%2fetc%2fpasswd", "/index.html", "text/html"},
-        RequestCase{"/%252e%252e/etc/passwd", "/index.html", "text/html"},
-        RequestCase{"//etc/passwd", "/index.html", "text/html"},
-        RequestCase{"/locales/../index.html", "/index.html", "text/html"},
-        RequestCase{"/index.html%00.js", "/index.html", "text/html"},
-        // Escapes are decoded before the lookup; a malformed one is looked up as it stands.
+        // Escapes are decoded before the lookup.
         RequestCase{"/locales/%65n.json", "/locales/en.json", "application/json"},
-        RequestCase{"/scripts%2Fapp.js", "/scripts/app.js", "text/javascript"},
-        RequestCase{"/locales/en%2.json", "/index.html", "text/html"},
-        RequestCase{"/locales/en.json%", "/index.html", "text/html"}));
+        RequestCase{"/scripts%2Fapp.js", "/scripts/app.js", "text/javascript"}));
+
+// Whatever is not a file of the table ends on the document.
+INSTANTIATE_TEST_SUITE_P(
+    Document, ServeRequest,
+    testing::Values(document_for("/"), document_for(""),
+                    document_for("/index"),          // name without extension
+                    document_for("/index.html/"),    // one trailing slash dropped
+                    document_for("/css/"),           // a folder is no file
+                    document_for("/locales/de.json"),  // unknown catalogue
+                    // Traversal can only miss the table.
+                    document_for("/../../etc/passwd"), document_for("/%2e%2e/%2E%2E/etc/passwd"),
+                    document_for("/..%2f..%2fetc%2fpasswd"), document_for("/%252e%252e/etc/passwd"),
+                    document_for("//etc/passwd"), document_for("/locales/../index.html"),
+                    document_for("/index.html%00.js"),
+                    // A malformed escape is looked up as it stands.
+                    document_for("/locales/en%2.json"), document_for("/locales/en.json%")));
 
 TEST(Serve, CorruptStreamCountsAsAbsentAndTheNextCandidateAnswers) {
   const auto good = compress("<p>document</p>");
