@@ -2,10 +2,22 @@
 // holds no data; it hands every keystroke to the simulation state and is restyled at the end of
 // each update from the entries and the timeline events that update worked out. The field with
 // keyboard focus is never rewritten, so the caret and the text being typed stay exactly as the
-// user left them.
+// user left them. From the keyboard the grid works like a spreadsheet (gridKeyboard.js), and a
+// pasted run of numbers fills the following time points (gridPaste.js).
 import { formatNumber } from './pkCore.js';
 import { state, setTimelineEntry } from './simulationState.js';
+import { applyTimelineWrites } from './timelineFill.js';
+import { showPlanMessage } from './planSession.js';
 import { t } from './i18n.js';
+import {
+  ARRIVED_CARET,
+  UNKNOWN_CARET,
+  caretAfterInput,
+  caretAfterKey,
+  caretEdges,
+  gridKeyMove,
+} from './gridKeyboard.js';
+import { fieldTakesPaste, pasteReportKey, pasteWrites, pastedPieces } from './gridPaste.js';
 
 const GRID_ID = 'timelineGrid';
 
@@ -168,18 +180,113 @@ export function clearTimelineGridFields() {
 
 let handlerAttached = false;
 
+function isGridField(node) {
+  const data = node?.dataset;
+  return Boolean(data) && data.idx !== undefined && data.idx !== '' && (data.field === 'bolusMg' || data.field === 'perfRate');
+}
+
+// The length of a field's text, or null while it holds text that is not a number (a number
+// field then reports no value).
+function textLength(field) {
+  return field.validity?.badInput ? null : field.value.length;
+}
+
+// The caret of the grid field with focus and that field's text length as last seen.
+let caret = UNKNOWN_CARET;
+let caretTextLength = null;
+// Set while the grid itself moves the focus: the field reached counts as arrived at.
+let movingFocus = false;
+
 function onGridInput(event) {
   const field = event.target;
   if (!field || !field.dataset) return;
   const idx = field.dataset.idx;
   const name = field.dataset.field;
   if (idx === undefined || idx === '' || !name) return;
+  const length = textLength(field);
+  caret = caretAfterInput(caret, { inputType: event.inputType, oldLength: caretTextLength, newLength: length });
+  caretTextLength = length;
   setTimelineEntry(Number(idx), name, field.value);
+}
+
+function onGridFocusIn(event) {
+  if (!isGridField(event.target)) return;
+  caret = movingFocus ? ARRIVED_CARET : UNKNOWN_CARET;
+  caretTextLength = textLength(event.target);
+}
+
+// A click places the caret where the engine will not say.
+function onGridPointerDown(event) {
+  if (isGridField(event.target)) caret = UNKNOWN_CARET;
+}
+
+// The field reached gets its whole text selected, as a spreadsheet's cell is: typing replaces it.
+function moveFocusTo(field) {
+  movingFocus = true;
+  try {
+    field.focus();
+  } finally {
+    movingFocus = false;
+  }
+  field.select();
+}
+
+function onGridKeydown(event) {
+  const field = event.target;
+  const grid = gridContainer();
+  if (!grid || !isGridField(field)) return;
+  const { bolus, rate } = currentFields(grid);
+  const index = Number(field.dataset.idx);
+  const name = field.dataset.field;
+  const length = textLength(field);
+  const move = gridKeyMove(event, { index, field: name, count: rate.length, ...caretEdges(caret, length) });
+  if (!move) {
+    caret = caretAfterKey(caret, event, length);
+    return;
+  }
+  // Also for Up and Down, which would step a number field's value: in the grid they move
+  // between bolus and rate, as a spreadsheet user expects.
+  event.preventDefault();
+  const target = move.to ? (move.to.field === 'bolusMg' ? bolus : rate)[move.to.index] : null;
+  if (target) moveFocusTo(target);
+  // Enter commits with an update as typing does; run once the focus has moved, it also shows
+  // the field just left in its written form.
+  if (move.commit) setTimelineEntry(index, name, field.value);
+}
+
+// A paste the field does not take itself fills the field and the following time points of the
+// same kind, as one edit. It is an edit of the grid, not typing in one field, so it is made
+// with no field focused: what was typed before it is one step of the undo history, the paste
+// one more, and every field it filled shows its value. The focus then comes back.
+function onGridPaste(event) {
+  const field = event.target;
+  if (!isGridField(field)) return;
+  const text = event.clipboardData?.getData('text/plain') ?? '';
+  if (fieldTakesPaste(text)) return;
+  const pieces = pastedPieces(text);
+  if (pieces.length === 0) return;
+  event.preventDefault();
+  const outcome = pasteWrites(pieces, {
+    startIndex: Number(field.dataset.idx),
+    field: field.dataset.field,
+    timelineInputs: state.timelineInputs,
+  });
+  if (outcome.writes.length > 0) {
+    field.blur();
+    applyTimelineWrites(outcome.writes);
+    if (field.isConnected) moveFocusTo(field);
+  }
+  const reportKey = pasteReportKey(outcome);
+  if (reportKey) showPlanMessage(reportKey, true);
 }
 
 export function attachTimelineGridHandler() {
   const grid = gridContainer();
   if (!grid || handlerAttached) return;
   grid.addEventListener('input', onGridInput);
+  grid.addEventListener('focusin', onGridFocusIn);
+  grid.addEventListener('pointerdown', onGridPointerDown);
+  grid.addEventListener('keydown', onGridKeydown);
+  grid.addEventListener('paste', onGridPaste);
   handlerAttached = true;
 }

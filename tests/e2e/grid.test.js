@@ -209,3 +209,121 @@ test('a language change re-captions every cell and keeps every typed value', asy
   });
   assert.equal(afterChange[2].bolus, '1.5');
 });
+
+// ---- the grid as a spreadsheet: pasted runs of numbers and moves from the keyboard ----
+
+// The id of the field with focus.
+async function focusedId() {
+  return page.driver.executeScript(() => document.activeElement?.id ?? null);
+}
+
+// Rate column of the table, the chart's series and the last results' series, once both views
+// have caught up.
+async function viewsAfterUpdate() {
+  await page.viewsSettled();
+  const table = await page.driver.executeScript(() => [...document.getElementById('dataTableBody').rows].map((row) => row.cells[2].textContent));
+  const chart = await page.driver.executeScript(() => Chart.getChart('pkChart').data.datasets.map((d) => d.data));
+  const results = await page.withModule('scripts/simulationState.js', (m) =>
+    m.MODEL_SERIES.map(({ key }) => m.state.currentSimulationData[key]?.map((p) => p.cp)).filter(Boolean));
+  return { table, chart, results };
+}
+
+async function shownMessage() {
+  return page.driver.executeScript("const m = document.getElementById('planMessage'); return m.hidden ? null : { text: m.textContent, kind: m.dataset.kind }");
+}
+
+async function pressUndo() {
+  await page.driver.executeScript(
+    "(document.activeElement || document.body).dispatchEvent(new KeyboardEvent('keydown', { key: 'z', ctrlKey: true, bubbles: true, cancelable: true }))",
+  );
+}
+
+test('a row of rates pasted at 10 min fills 10, 15 and 20 min as one edit that one undo takes back', async () => {
+  const before = await viewsAfterUpdate();
+  await page.click(rateField(2));
+  await page.paste(rateField(2), '0.3\t0.2\t0.1');
+
+  const cells = await readGrid();
+  assert.deepEqual(cells.slice(0, 6).map((c) => [c.rate, c.explicit]), [['', false], ['', false], ['0.3', true], ['0.2', true], ['0.1', true], ['0.1', false]]);
+  for (const cell of cells.slice(5)) assert.deepEqual([cell.rate, cell.carried], ['0.1', true], cell.heading);
+  assert.equal(await focusedId(), 'rate_2', 'the focus stays in the field pasted into');
+  assert.equal(await shownMessage(), null, 'nothing was left out');
+
+  const after = await viewsAfterUpdate();
+  assert.deepEqual(after.table.slice(0, 6), ['0', '0', '0.3', '0.2', '0.1', '0.1']);
+  assert.deepEqual(after.chart, after.results, 'the chart shows the new results');
+  assert.ok(after.chart.every((series) => series[3] > 0), 'the infusion raises every curve');
+  assert.equal(await page.withModule('scripts/planSession.js', (m) => m.hasUnsavedChanges()), true);
+
+  await pressUndo();
+  assert.deepEqual(await viewsAfterUpdate(), before, 'one Ctrl+Z takes the whole paste back');
+  assert.ok((await readGrid()).every((c) => c.rate === '' && c.carried));
+});
+
+test('a paste leaves out text that is not a number and values past the last time point, and says so', async () => {
+  // A French spreadsheet's column: decimal commas and CRLF line ends.
+  await page.click(rateField(0));
+  await page.paste(rateField(0), '0,3\r\n0,2\r\n');
+  assert.deepEqual((await readGrid()).slice(0, 3).map((c) => [c.rate, c.explicit]), [['0.3', true], ['0.2', true], ['0.2', false]]);
+  assert.equal(await shownMessage(), null);
+
+  await page.type(bolusField(59), '7');
+  await page.paste(bolusField(58), '35\tabc\t10\t5\t6');
+  const cells = await readGrid();
+  assert.deepEqual(cells.slice(58).map((c) => c.bolus), ['35', '7', '10'], 'the text\'s time point keeps its bolus');
+  const expected = await page.withModule('scripts/i18n.js', (m) => m.t('timeline.paste_not_number_past_end'));
+  assert.deepEqual(await shownMessage(), { text: expected, kind: 'error' });
+  assert.match(expected, /^Collage : /, 'in the language in use');
+});
+
+test('Enter and Shift+Enter move along the time points and commit; Up and Down move between bolus and rate', async () => {
+  await page.type(bolusField(2), '1.50');
+  await page.press(bolusField(2), 'Enter');
+  assert.equal(await focusedId(), 'bolus_3');
+  assert.equal(await page.value(bolusField(2)), '1.5', 'committed: the field left shows its value');
+  await page.press(bolusField(3), 'Enter', { shift: true });
+  assert.equal(await focusedId(), 'bolus_2');
+
+  // No stepping of the values on the way.
+  await page.press(bolusField(2), 'ArrowDown');
+  assert.equal(await focusedId(), 'rate_2');
+  await page.press(rateField(2), 'ArrowDown');
+  assert.equal(await focusedId(), 'rate_2', 'nothing below the rate');
+  await page.press(rateField(2), 'ArrowUp');
+  assert.equal(await focusedId(), 'bolus_2');
+  await page.press(bolusField(2), 'ArrowUp');
+  assert.equal(await focusedId(), 'bolus_2', 'nothing above the bolus');
+  const cells = await readGrid();
+  assert.deepEqual([cells[2].bolus, cells[2].rate], ['1.5', '']);
+
+  // At the last time point Enter still commits what was typed.
+  await page.type(rateField(60), '0.5');
+  await page.press(rateField(60), 'Enter');
+  assert.equal(await focusedId(), 'rate_60');
+  const entries = await page.withModule('scripts/simulationState.js', (m) => m.state.timelineInputs.filter((e) => e.bolusMg !== 0 || e.perfRate !== ''));
+  assert.deepEqual(entries, [{ time: 10, bolusMg: 1.5, perfRate: '' }, { time: 300, bolusMg: 0, perfRate: 0.5 }]);
+});
+
+test('Left and Right leave a field only from the edge of its text', async () => {
+  await page.type(rateField(2), '0.3');
+  await page.press(rateField(2), 'ArrowLeft');
+  assert.equal(await focusedId(), 'rate_2', 'the caret moved inside the text');
+  await page.press(rateField(2), 'ArrowRight');
+  assert.equal(await focusedId(), 'rate_2', 'the caret is back at the end');
+  await page.press(rateField(2), 'ArrowRight');
+  assert.equal(await focusedId(), 'rate_3');
+  // A field reached by a move takes the next move, as a spreadsheet's cell does.
+  await page.press(rateField(3), 'ArrowRight');
+  assert.equal(await focusedId(), 'rate_4');
+  await page.press(rateField(4), 'ArrowLeft');
+  assert.equal(await focusedId(), 'rate_3');
+  assert.equal(await page.value(rateField(2)), '0.3');
+
+  // An empty field is at both edges; a field clicked into is left to its caret.
+  await page.click(bolusField(5));
+  await page.press(bolusField(5), 'ArrowLeft');
+  assert.equal(await focusedId(), 'bolus_4');
+  await page.click(rateField(3));
+  await page.press(rateField(3), 'ArrowRight');
+  assert.equal(await focusedId(), 'rate_3');
+});

@@ -104,3 +104,20 @@ test('a fill of the grid through one state operation is one step', async () => {
   await page.click('btnUndo');
   assert.deepEqual(await planOnScreen(), start);
 });
+
+test('a paste into a field is one step, apart from what was typed in the field before it', async () => {
+  const start = await planOnScreen();
+  await page.type(rateField(1), '0.5');
+  const typed = await planOnScreen();
+  await page.paste(rateField(1), '0.3\t0.2\t0.1');
+  const pasted = await planOnScreen();
+  assert.deepEqual(pasted.plan.entries, [{ time: 5, perfRate: 0.3 }, { time: 10, perfRate: 0.2 }, { time: 15, perfRate: 0.1 }]);
+  // Still in the field: Ctrl+Z takes the paste back, not one field's text.
+  await pressKey('z');
+  assert.deepEqual(await planOnScreen(), typed);
+  await pressKey('z');
+  assert.deepEqual(await planOnScreen(), start);
+  await pressKey('y');
+  await pressKey('y');
+  assert.deepEqual(await planOnScreen(), pasted);
+});

@@ -125,6 +125,40 @@ export class AppPage {
     return this.input.pressEscape(idOrCss);
   }
 
+  // A key in the field that has the focus, with Shift when asked: WebDriver's own key in
+  // Chromium; in WebKit, whose driver sends no keys, the keydown and keyup the page would get,
+  // the keyup going where the focus then is (the engine's own action, such as moving the caret,
+  // does not follow).
+  async press(idOrCss, key, { shift = false } = {}) {
+    const selector = asSelector(idOrCss);
+    if (this.input.webDriverInput) {
+      const named = { Enter: Key.ENTER, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT, Home: Key.HOME, End: Key.END };
+      const code = named[key] ?? key;
+      await this.element(selector).sendKeys(shift ? Key.chord(Key.SHIFT, code) : code);
+      return;
+    }
+    await this.driver.executeScript((sel, name, shiftKey) => {
+      const field = document.querySelector(sel);
+      field.focus();
+      for (const type of ['keydown', 'keyup']) {
+        (document.activeElement ?? field).dispatchEvent(new KeyboardEvent(type, { key: name, code: name, shiftKey, bubbles: true, cancelable: true }));
+      }
+    }, selector, key, shift);
+  }
+
+  // A paste of `text` into the field: the paste event carrying it, raised in the page in both
+  // engines (WebKit's driver sends no keys, and the sessions set up no system clipboard). The
+  // engine's own paste does not follow, so only what the page does with the event shows.
+  async paste(idOrCss, text) {
+    await this.driver.executeScript((sel, pasted) => {
+      const field = document.querySelector(sel);
+      field.focus();
+      const data = new DataTransfer();
+      data.setData('text/plain', pasted);
+      field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, asSelector(idOrCss), text);
+  }
+
   // Picks an option by value the way a user does (raises "input" and "change").
   select(idOrCss, value) {
     return this.input.select(idOrCss, value);
