@@ -83,6 +83,7 @@ void AutomationExtension::configure(WebKitWebContext* context, WebKitSettings* s
 }
 
 void AutomationExtension::view_created(WebKitWebView* view, gtk::WindowKind kind) {
+  if (pdf_printer_) pdf_printer_->accept_print_messages(view);
   if (kind != gtk::WindowKind::app) return;
   connections_.emplace_back(view, "load-changed", G_CALLBACK(on_load_changed), this);
   if (!options_.report_timing) return;
@@ -107,6 +108,7 @@ bool AutomationExtension::print_without_dialog(WebKitPrintOperation* operation) 
 
 void AutomationExtension::shell_stopping() {
   connections_.clear();
+  pdf_printer_.reset();
   control_ = nullptr;
 }
 

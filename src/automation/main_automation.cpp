@@ -5,7 +5,8 @@
 //   PLAN                          a plan file to open at start, as the shipped program takes it
 //   DOSIRIS_TEST_DOWNLOAD_DIR     save every download into this folder, without a dialog
 //   DOSIRIS_TEST_PRINT_PDF        print every print request of the page into this PDF file, without
-//                                 a dialog (complete once it appears; errors in <file>.failed)
+//                                 a dialog (complete once it appears; errors in <file>.failed); a
+//                                 page under WebDriver asks through the message handler dosirisPrint
 //   DOSIRIS_TEST_SCRIPT           async function body run once after the first page load; its
 //                                 result is printed as "dosiris-test-result: <json>"
 //   DOSIRIS_TEST_TIMING=1         print "dosiris-timing load|paint <CLOCK_MONOTONIC ns>"

@@ -30,7 +30,29 @@ void on_finished(WebKitPrintOperation* operation, gpointer data) {
   static_cast<PdfPrinter*>(data)->finish(operation);
 }
 
+constexpr const char* view_key = "dosiris-print-view";
+
+// The request goes through the view's "print" signal, so the shipped page setup applies and the
+// print lands in PdfPrinter::print like one from window.print().
+void on_print_message(WebKitUserContentManager* content, JSCValue*, gpointer) {
+  auto* view = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(content), view_key));
+  if (view == nullptr) return;
+  const auto operation = adopt(webkit_print_operation_new(view));
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(view, "print", operation.get(), &handled);
+  if (handled == FALSE) std::fprintf(stderr, "printing: the print request was not taken\n");
+}
+
 }  // namespace
+
+void PdfPrinter::accept_print_messages(WebKitWebView* view) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  // The manager belongs to this view alone and lives as long as it.
+  g_object_set_data(G_OBJECT(content), view_key, view);
+  webkit_user_content_manager_register_script_message_handler(content, "dosirisPrint", nullptr);
+  message_connections_.emplace_back(content, "script-message-received::dosirisPrint", G_CALLBACK(on_print_message),
+                                    nullptr);
+}
 
 void PdfPrinter::print(WebKitPrintOperation* operation) {
   std::error_code ignored;
@@ -39,7 +61,8 @@ void PdfPrinter::print(WebKitPrintOperation* operation) {
   const gtk::GCharPtr uri(g_filename_to_uri(partial_path(output_).c_str(), nullptr, nullptr));
   // The operation arrives with the shipped page setup; only where it goes changes.
   const auto settings = adopt(gtk_print_settings_copy(webkit_print_operation_get_print_settings(operation)));
-  gtk_print_settings_set_printer(settings.get(), "Print to File");
+  // GTK's file printer goes by its translated name.
+  gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk40", "Print to File"));
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   webkit_print_operation_set_print_settings(operation, settings.get());

@@ -1,5 +1,8 @@
 // Test build only: prints the page's print requests straight into one PDF file, without a dialog,
-// so that a test can read what the printed report holds.
+// so that a test can read what the printed report holds. WebKit ignores window.print() in a page
+// that WebDriver controls, so such a page asks with
+// window.webkit.messageHandlers.dosirisPrint.postMessage(null) instead, which prints the way
+// window.print() does.
 #pragma once
 
 #include "gtk/gobject_handle.hpp"
@@ -18,6 +21,8 @@ class PdfPrinter {
   explicit PdfPrinter(std::filesystem::path output) : output_(std::move(output)) {}
 
   void print(WebKitPrintOperation* operation);
+  // Lets the page of `view` ask for a print through the message handler "dosirisPrint".
+  void accept_print_messages(WebKitWebView* view);
   void finish(WebKitPrintOperation* operation);
 
  private:
@@ -28,6 +33,7 @@ class PdfPrinter {
 
   std::filesystem::path output_;
   std::vector<std::unique_ptr<Job>> jobs_;
+  std::vector<gtk::SignalConnection> message_connections_;
 };
 
 }  // namespace dosiris::automation
