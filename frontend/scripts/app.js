@@ -26,6 +26,7 @@ import { initCalculatorUI } from './calculator.js';
 import { initReadoutsUI, renderReadouts } from './readoutsView.js';
 import { initTargetUI } from './targetView.js';
 import { initModelSourcesUI } from './modelSourcesView.js';
+import { initPrintUI } from './printReport.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -141,6 +142,7 @@ async function startUp() {
   initReadoutsUI();
   initTargetUI();
   initModelSourcesUI();
+  initPrintUI();
   setupEventListeners();
   updateSimulation();
   // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.
