@@ -186,7 +186,7 @@ function onBeforePrint() {
 }
 
 function isPrintShortcut(event) {
-  return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'p';
+  return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && String(event.key ?? '').toLowerCase() === 'p';
 }
 
 export function initPrintUI() {
