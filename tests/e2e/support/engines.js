@@ -3,10 +3,11 @@
 //   DOSIRIS_ENGINE=chromium Debian's Chromium through chromedriver against <build>/dosiris-serve
 // DOSIRIS_BUILD_DIR names the build tree (CTest passes it); DOSIRIS_BASE_URL makes the Chromium
 // engine use an already running server instead of starting <build>/dosiris-serve.
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
+import { execFile, execFileSync } from 'node:child_process';
+import { mkdirSync, renameSync, rmSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import { ARTIFACT_ROOT, REPO_ROOT, buildFile } from '../../support/buildDir.js';
 import { startProcess } from '../../support/childProcess.js';
 import { scratchProfile } from '../../support/profile.js';
@@ -18,6 +19,8 @@ process.env.SE_OFFLINE = 'true';
 const { Builder, WebDriver, logging } = await import('selenium-webdriver');
 const chrome = await import('selenium-webdriver/chrome.js');
 const { HttpClient, Executor } = await import('selenium-webdriver/http/index.js');
+
+const run = promisify(execFile);
 
 export { REPO_ROOT };
 export const ENGINE = process.env.DOSIRIS_ENGINE === 'webkit' ? 'webkit' : 'chromium';
@@ -35,14 +38,23 @@ const STDBUF_LIBRARY = '/usr/libexec/coreutils/libstdbuf.so';
 // locale is compiled once into a private folder (LOCPATH), without touching the system.
 const LOCALE_DIR = path.join(tmpdir(), 'dosiris-e2e-locales');
 
+// Both engines' suites may run at once: each compiles into a folder of its own and moves it into
+// place in one step, so neither ever reads a locale the other is still writing.
 function compiledLocale(posix) {
   const target = path.join(LOCALE_DIR, `${posix}.UTF-8`);
   if (!existsSync(path.join(target, 'LC_MESSAGES'))) {
     mkdirSync(LOCALE_DIR, { recursive: true });
+    const staging = `${target}.${process.pid}`;
     try {
-      execFileSync('localedef', ['-i', posix, '-f', 'UTF-8', target], { stdio: 'ignore' });
+      execFileSync('localedef', ['-i', posix, '-f', 'UTF-8', staging], { stdio: 'ignore' });
     } catch {
       // localedef reports warnings with a non-zero status while still writing the locale.
+    }
+    try {
+      renameSync(staging, target);
+    } catch {
+      // The other suite moved its copy in first.
+      rmSync(staging, { recursive: true, force: true });
     }
   }
   return LOCALE_DIR;
@@ -56,6 +68,14 @@ export function localeEnvironment(tag) {
     LANGUAGE: posix,
     LC_ALL: `${posix}.UTF-8`,
   };
+}
+
+// WebKitWebDriver's screenshot command now and then never answers, and the session is lost with
+// it; the app's window is a real one on the virtual display, so its picture is taken from there.
+async function windowPicture(file) {
+  const limits = { timeout: 30000 };
+  const { stdout } = await run('xdotool', ['search', '--onlyvisible', '--limit', '1', '--name', '^Dosiris$'], limits);
+  await run('import', ['-window', stdout.trim() || 'root', file], limits);
 }
 
 // A scratch profile for one engine session, with the locale of a system language on top.
@@ -205,7 +225,8 @@ export class Session {
     );
     mkdirSync(ARTIFACT_DIR, { recursive: true });
     const file = path.join(ARTIFACT_DIR, `${name.replace(/[^A-Za-z0-9_.-]+/g, '-')}.png`);
-    writeFileSync(file, await this.driver.takeScreenshot(), 'base64');
+    if (this.engine === 'webkit') await windowPicture(file);
+    else writeFileSync(file, await this.driver.takeScreenshot(), 'base64');
     return file;
   }
 
