@@ -231,7 +231,11 @@ async function performRealPrepared(action, element) {
   await keys.perform();
 }
 
-test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: 30 * 60 * 1000 }, async (t) => {
+// A safety net against a session that stops answering, never a speed check: a long run (the soak's
+// 10,000 actions on a busy machine) gets room in proportion to its length.
+const TIME_LIMIT_MS = Math.max(30 * 60 * 1000, ACTIONS * 600);
+
+test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LIMIT_MS }, async (t) => {
   t.diagnostic(`random interaction seed ${SEED} on ${page.session.engine}; replay with DOSIRIS_RANDOM_SEED=${SEED}`);
   console.log(`random interaction seed ${SEED} (${page.session.engine}, ${ACTIONS} actions)`);
   await page.withModule('scripts/simulationState.js', async (st) => {
