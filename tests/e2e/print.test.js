@@ -78,11 +78,12 @@ function expectedRows() {
 // glyph (ﬁ): texts are compared in compatibility form.
 const comparable = (text) => text.normalize('NFKC');
 const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-// A table row as pdftotext gives it: its cells in order, separated by spaces.
-const rowPattern = (cells) => new RegExp(`(^|\\s)${cells.map((cell) => escape(comparable(cell))).join('\\s+')}(\\s|$)`, 'm');
 // Text that pdftotext may break over lines, pad, or join (it drops the space between a Chinese
 // character and a Latin one): wherever the text has white space, any or none matches.
-const loosePattern = (text) => new RegExp(comparable(text).trim().split(/\s+/).map(escape).join('\\s*'));
+const looseSource = (text) => comparable(text).trim().split(/\s+/).map(escape).join('\\s*');
+const loosePattern = (text) => new RegExp(looseSource(text));
+// A table row as pdftotext gives it: its cells in order, separated by spaces.
+const rowPattern = (cells) => new RegExp(`(^|\\s)${cells.map(looseSource).join('\\s+')}(\\s|$)`, 'm');
 
 function pdfPages(file) {
   const info = execFileSync('pdfinfo', [file], { encoding: 'utf8' });
@@ -97,10 +98,16 @@ function pdfPages(file) {
   return { pages, width: Number(width), height: Number(height) };
 }
 
+// Page images (for a person to look at), by page number.
 function saveImages(file, lang) {
-  for (const old of readdirSync(PRINT_DIR).filter((name) => name.startsWith(`${lang}-page`))) rmSync(path.join(PRINT_DIR, old));
-  execFileSync('pdftoppm', ['-r', '50', '-png', file, path.join(PRINT_DIR, `${lang}-page`)]);
+  const prefix = `${lang}-page`;
+  for (const old of readdirSync(PRINT_DIR).filter((name) => name.startsWith(prefix))) rmSync(path.join(PRINT_DIR, old));
+  execFileSync('pdftoppm', ['-r', '50', '-png', file, path.join(PRINT_DIR, prefix)]);
+  return readdirSync(PRINT_DIR).filter((name) => name.startsWith(prefix)).sort().map((name) => path.join(PRINT_DIR, name));
 }
+
+// Mean lightness of an image, 0 (black) to 1 (white).
+const lightness = (image) => Number(execFileSync('convert', [image, '-colorspace', 'Gray', '-format', '%[fx:mean]', 'info:'], { encoding: 'utf8' }));
 
 // Keys as the page receives them (WebKit's WebDriver sends none).
 async function pressCtrlP() {
@@ -124,11 +131,17 @@ async function printWebKit(via) {
 }
 
 async function printChromium() {
-  // chromedriver gives the renderer the page-load time to lay out every page, and sixteen pages
-  // of Chinese text on a busy machine can take longer than its default.
-  await page.driver.manage().setTimeouts({ pageLoad: 120000 });
   await page.driver.executeScript("window.dispatchEvent(new Event('beforeprint'))");
-  const pdf = await page.driver.printPage({ orientation: 'landscape', background: true, width: 21.0, height: 29.7 });
+  const print = () => page.driver.printPage({ orientation: 'landscape', background: true, width: 21.0, height: 29.7 });
+  let pdf;
+  try {
+    pdf = await print();
+  } catch (error) {
+    // chromedriver waits a fixed 10 s for the renderer; on a busy machine sixteen pages with
+    // Chinese fonts to embed can take longer the first time. The report is unchanged: ask again.
+    if (error?.name !== 'TimeoutError') throw error;
+    pdf = await print();
+  }
   await page.driver.executeScript("window.dispatchEvent(new Event('afterprint'))");
   return Buffer.from(pdf, 'base64');
 }
@@ -152,8 +165,11 @@ for (const { lang, name, mode, via } of CASES) {
     const bytes = ENGINE === 'webkit' ? await printWebKit(via) : await printChromium();
     const file = path.join(PRINT_DIR, `${lang}.pdf`);
     writeFileSync(file, bytes);
-    saveImages(file, lang);
+    const images = saveImages(file, lang);
     const { pages, width, height } = pdfPages(file);
+    assert.equal(images.length, pages.length);
+    // The window is in the dark theme; paper is light all the same, the chart's page included.
+    for (const image of [images[0], images[2]]) assert.ok(lightness(image) > 0.6, `${path.basename(image)} is light`);
     const all = pages.join('\n');
 
     assert.ok(width > height, `landscape paper, got ${width} x ${height}`);
