@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace dosiris::automation {
@@ -32,14 +33,21 @@ void on_finished(WebKitPrintOperation* operation, gpointer data) {
 
 constexpr const char* view_key = "dosiris-print-view";
 
+// The content manager points back at its view without keeping it alive.
+void drop_view_ref(gpointer data) {
+  const std::unique_ptr<GWeakRef> view(static_cast<GWeakRef*>(data));
+  g_weak_ref_clear(view.get());
+}
+
 // The request goes through the view's "print" signal, so the shipped page setup applies and the
 // print lands in PdfPrinter::print like one from window.print().
 void on_print_message(WebKitUserContentManager* content, JSCValue*, gpointer) {
-  auto* view = static_cast<WebKitWebView*>(g_object_get_data(G_OBJECT(content), view_key));
-  if (view == nullptr) return;
-  const auto operation = adopt(webkit_print_operation_new(view));
+  auto* weak_view = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(content), view_key));
+  const auto view = adopt(weak_view != nullptr ? static_cast<WebKitWebView*>(g_weak_ref_get(weak_view)) : nullptr);
+  if (!view) return;
+  const auto operation = adopt(webkit_print_operation_new(view.get()));
   gboolean handled = FALSE;
-  g_signal_emit_by_name(view, "print", operation.get(), &handled);
+  g_signal_emit_by_name(view.get(), "print", operation.get(), &handled);
   if (handled == FALSE) std::fprintf(stderr, "printing: the print request was not taken\n");
 }
 
@@ -47,8 +55,9 @@ void on_print_message(WebKitUserContentManager* content, JSCValue*, gpointer) {
 
 void PdfPrinter::accept_print_messages(WebKitWebView* view) {
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  // The manager belongs to this view alone and lives as long as it.
-  g_object_set_data(G_OBJECT(content), view_key, view);
+  auto weak_view = std::make_unique<GWeakRef>();
+  g_weak_ref_init(weak_view.get(), view);
+  g_object_set_data_full(G_OBJECT(content), view_key, weak_view.release(), drop_view_ref);
   webkit_user_content_manager_register_script_message_handler(content, "dosirisPrint", nullptr);
   message_connections_.emplace_back(content, "script-message-received::dosirisPrint", G_CALLBACK(on_print_message),
                                     nullptr);
