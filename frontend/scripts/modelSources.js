@@ -9,20 +9,26 @@ export const MODEL_SOURCES = Object.freeze({
   domino: Object.freeze({
     model: PK_MODELS.DOMINO,
     reference:
-      'Domino EF, Zsigmond EK, Domino LE, Domino KE, Kothary SP, Domino SE. Anesth Analg 1982;61:87–92.',
+      'Domino EF, Zsigmond EK, Domino LE, Domino KE, Kothary SP, Domino SE. Plasma levels of ketamine ' +
+      'and two of its metabolites in surgical patients using a gas chromatographic mass ' +
+      'fragmentographic assay. Anesth Analg 1982;61:87–92.',
     populationKey: 'sources.population_domino',
     routeKey: 'sources.route_domino',
   }),
   clements: Object.freeze({
     model: PK_MODELS.CLEMENTS,
-    reference: 'Clements JA, Nimmo WS. Br J Anaesth 1981;53:27–30.',
+    reference:
+      'Clements JA, Nimmo WS. Pharmacokinetics and analgesic effect of ketamine in man. Br J Anaesth ' +
+      '1981;53:27–30.',
     populationKey: 'sources.population_clements',
     routeKey: 'sources.route_clements',
   }),
   kamp: Object.freeze({
     model: PK_MODELS.KAMP,
     reference:
-      'Kamp J, Olofsen E, Henthorn TK, van Velzen M, Niesters M, Dahan A. Anesthesiology 2020;133:1192–1213.',
+      'Kamp J, Olofsen E, Henthorn TK, van Velzen M, Niesters M, Dahan A. Ketamine pharmacokinetics: a ' +
+      'systematic review of the literature, meta-analysis, and population analysis. Anesthesiology ' +
+      '2020;133:1192–1213.',
     populationKey: 'sources.population_kamp',
     routeKey: 'sources.route_kamp',
   }),

@@ -179,7 +179,9 @@ describe('reach and hold', () => {
   });
 });
 
-const KAMP_REFERENCE = 'Kamp J, Olofsen E, Henthorn TK, van Velzen M, Niesters M, Dahan A. Anesthesiology 2020;133:1192–1213.';
+const KAMP_REFERENCE =
+  'Kamp J, Olofsen E, Henthorn TK, van Velzen M, Niesters M, Dahan A. Ketamine pharmacokinetics: a systematic review ' +
+  'of the literature, meta-analysis, and population analysis. Anesthesiology 2020;133:1192–1213.';
 
 describe('where each model comes from', () => {
   test("the information button opens the model's card without toggling its switch", async () => {
@@ -206,7 +208,7 @@ describe('where each model comes from', () => {
     // Clements has no third exponential: no C or γ.
     await page.click('btnInfoClements');
     await page.waitFor(() => page.isShown('modalSource'), 'the Clements card to open');
-    assert.equal(await page.text('sourceReference'), 'Clements JA, Nimmo WS. Br J Anaesth 1981;53:27–30.');
+    assert.equal(await page.text('sourceReference'), 'Clements JA, Nimmo WS. Pharmacokinetics and analgesic effect of ketamine in man. Br J Anaesth 1981;53:27–30.');
     assert.equal((await page.texts('#sourceCoefficients li')).length, 5);
     assert.equal(await page.text('sourceCentralVolume'), '1.70');
     assert.equal(await page.checked('chkClements'), true);
