@@ -68,9 +68,22 @@ PlanAtStart read_plan_file(const std::filesystem::path& path) {
   return PlanAtStart{.bytes = std::move(bytes)};
 }
 
-std::optional<PlanAtStart> read_plan_argument(std::span<const char* const> arguments) {
+namespace {
+
+template <typename Char>
+std::optional<PlanAtStart> read_first_argument(std::span<const Char* const> arguments) {
   if (arguments.empty() || arguments.front() == nullptr) return std::nullopt;
-  return read_plan_file(arguments.front());
+  return read_plan_file(std::filesystem::path(arguments.front()));
+}
+
+}  // namespace
+
+std::optional<PlanAtStart> read_plan_argument(std::span<const char* const> arguments) {
+  return read_first_argument(arguments);
+}
+
+std::optional<PlanAtStart> read_plan_argument(std::span<const wchar_t* const> arguments) {
+  return read_first_argument(arguments);
 }
 
 int run(const ShellRunner& run_shell, std::optional<PlanAtStart> plan_at_start) {

@@ -23,6 +23,9 @@ PlanAtStart read_plan_file(const std::filesystem::path& path);
 // any further argument is ignored. nullopt without arguments. Only a regular file is read, and
 // of it no more than one byte past the plan size limit.
 std::optional<PlanAtStart> read_plan_argument(std::span<const char* const> arguments);
+// The same for wide arguments: on Windows only these spell every file name (the narrow ones are
+// in the ANSI code page).
+std::optional<PlanAtStart> read_plan_argument(std::span<const wchar_t* const> arguments);
 
 // Returns the process exit status: 0 after a normal run, 101 after a failure.
 int run(const ShellRunner& run_shell, std::optional<PlanAtStart> plan_at_start = std::nullopt);

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ TEST_F(PlanFolder, FirstArgumentIsReadAndTheOthersIgnored) {
   EXPECT_EQ(text(*read->bytes), "{\"format\":\"dosiris-plan\"}\n");
 }
 
-TEST_F(PlanFolder, NoArgumentMeansNoPlan) { EXPECT_FALSE(read_plan_argument({})); }
+TEST_F(PlanFolder, NoArgumentMeansNoPlan) { EXPECT_FALSE(read_plan_argument(std::span<const char* const>{})); }
 
 TEST_F(PlanFolder, MissingFileDirectoryAndDeviceAreUnreadable) {
   const std::string missing = (folder_ / "missing.dosiris").string();

@@ -1,5 +1,6 @@
 // The WebView2 glue that needs no runtime: request answers, navigation decisions, settings, the
-// runtime check, the runtime-missing dialog's contents and the COM handle.
+// runtime check, the runtime-missing dialog's contents and the COM handle; and the plan named on
+// the command line as Windows hands it over.
 #include "com_ptr.hpp"
 #include "main_window.hpp"
 #include "navigation.hpp"
@@ -9,10 +10,14 @@
 #include "webview_host.hpp"
 #include "wide_text.hpp"
 #include "../src/brotli_streams.hpp"
+#include "run.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -295,6 +300,20 @@ TEST(Callback, AnswersForItsInterfaceAndDiesWithItsLastReference) {
     EXPECT_FALSE(other);
   }
   EXPECT_EQ(alive.use_count(), 1);
+}
+
+// A file name outside the ANSI code page (accents with Han characters fit in no single one).
+TEST(PlanArgument, WideFileNameIsRead) {
+  const auto folder = std::filesystem::temp_directory_path() / L"dosiris-plan-argument";
+  std::filesystem::create_directories(folder);
+  const auto plan = folder / L"R\u00e9a \u5f20 plan.dosiris";
+  std::ofstream(plan, std::ios::binary) << "{\"format\":\"dosiris-plan\"}";
+  const std::wstring name = plan.wstring();
+  const std::array<const wchar_t*, 2> arguments{name.c_str(), L"--ignored"};
+  const auto read = dosiris::read_plan_argument(arguments);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(read && read->bytes);
+  EXPECT_EQ(std::string(read->bytes->begin(), read->bytes->end()), "{\"format\":\"dosiris-plan\"}");
 }
 
 }  // namespace
