@@ -7,6 +7,12 @@ RequestExecutionLevel user
 
 !define APP_ID "com.dosiris.desktop"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${APP_ID}"
+; Plan files open with Dosiris, for this user only.
+!define PLAN_EXTENSION_KEY "Software\Classes\.dosiris"
+!define PLAN_TYPE "Dosiris.Plan"
+!define PLAN_TYPE_KEY "Software\Classes\${PLAN_TYPE}"
+; SHCNE_ASSOCCHANGED: Explorer reads the associations again.
+!define ASSOCIATIONS_CHANGED "shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)"
 
 Name "Dosiris"
 OutFile "${OUTFILE}"
@@ -46,6 +52,13 @@ Section "Dosiris"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+
+  WriteRegStr HKCU "${PLAN_EXTENSION_KEY}" "" "${PLAN_TYPE}"
+  WriteRegStr HKCU "${PLAN_EXTENSION_KEY}" "Content Type" "application/x-dosiris-plan"
+  WriteRegStr HKCU "${PLAN_TYPE_KEY}" "" "Dosiris plan"
+  WriteRegStr HKCU "${PLAN_TYPE_KEY}\DefaultIcon" "" "$INSTDIR\dosiris.exe,0"
+  WriteRegStr HKCU "${PLAN_TYPE_KEY}\shell\open\command" "" '"$INSTDIR\dosiris.exe" "%1"'
+  System::Call "${ASSOCIATIONS_CHANGED}"
 SectionEnd
 
 ; The web view's profile (%LOCALAPPDATA%\com.dosiris.desktop) holds the user's preferences and
@@ -60,5 +73,11 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   ; Only when empty: other programs may live there too.
   RMDir "$LOCALAPPDATA\Programs"
+  DeleteRegKey HKCU "${PLAN_TYPE_KEY}"
+  ; The extension stays with whichever program has taken it since.
+  ReadRegStr $0 HKCU "${PLAN_EXTENSION_KEY}" ""
+  StrCmp $0 "${PLAN_TYPE}" 0 +2
+    DeleteRegKey HKCU "${PLAN_EXTENSION_KEY}"
+  System::Call "${ASSOCIATIONS_CHANGED}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
