@@ -169,6 +169,9 @@ export function attachPlanHandlers() {
     savedPlanText = planAwaitingDownload;
     planAwaitingDownload = null;
   });
+  // The desktop host asks this when its window is closed, rather than trusting the before-unload
+  // check below to be answered in time.
+  window.dosirisPlanUnsaved = hasUnsavedChanges;
   window.addEventListener('beforeunload', (event) => {
     if (!hasUnsavedChanges()) return;
     event.preventDefault();

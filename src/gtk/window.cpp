@@ -80,21 +80,51 @@ void on_unanswered_close_answer(GtkDialog* ask, int response, gpointer data) {
   if (response == GTK_RESPONSE_ACCEPT) gtk_window_destroy(window);
 }
 
-// Closing the window goes through the page, so that its before-unload check can ask first; the
-// page answers with "close" (on_view_close) when the window may go. A page that does not answer
-// (busy or hung) cannot say whether its plan was saved: the question is asked without it, so
-// the window can always be closed and a plan is never dropped unasked.
-gboolean on_close_request(GtkWindow* window, gpointer) {
-  auto* view = WEBKIT_WEB_VIEW(gtk_window_get_child(window));
-  if (view == nullptr) return FALSE;
-  if (webkit_web_view_get_is_web_process_responsive(view)) {
-    webkit_web_view_try_close(view);
-    return TRUE;
-  }
+void ask_then_close(GtkWindow* window) {
   GtkWidget* ask = ask_before_closing(window);
   // The question is destroyed with its parent, so the window outlives it.
   g_signal_connect(ask, "response", G_CALLBACK(on_unanswered_close_answer), window);
   gtk_window_present(GTK_WINDOW(ask));
+}
+
+// The page says itself whether its plan is unsaved. WebKit's own route, try_close() and the
+// page's before-unload check, closes a page that has not answered within 50 ms whatever it would
+// have said: a page busy drawing on a slow machine would lose its plan unasked.
+constexpr const char* unsaved_plan_query =
+    "typeof window.dosirisPlanUnsaved === 'function' ? window.dosirisPlanUnsaved() === true : false";
+constexpr const char* close_check_pending = "dosiris-close-check-pending";
+
+// Owns the reference on the window taken when the page was asked.
+void on_unsaved_plan_answer(GObject* view, GAsyncResult* result, gpointer data) {
+  const auto window = adopt(static_cast<GtkWindow*>(data));
+  g_object_set_data(G_OBJECT(window.get()), close_check_pending, nullptr);
+  GError* raw = nullptr;
+  const auto unsaved = adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  const GErrorPtr error(raw);
+  // Gone meanwhile (the process was told to end).
+  if (!gtk_widget_get_realized(GTK_WIDGET(window.get()))) return;
+  // A page that cannot answer cannot say its plan was saved.
+  if (!unsaved || jsc_value_to_boolean(unsaved.get())) {
+    ask_then_close(window.get());
+    return;
+  }
+  gtk_window_destroy(window.get());
+}
+
+// A page that does not answer at all (hung) is not waited for: the question is asked without it,
+// so the window can always be closed and a plan is never dropped unasked.
+gboolean on_close_request(GtkWindow* window, gpointer) {
+  auto* view = WEBKIT_WEB_VIEW(gtk_window_get_child(window));
+  if (view == nullptr) return FALSE;
+  if (!webkit_web_view_get_is_web_process_responsive(view)) {
+    ask_then_close(window);
+    return TRUE;
+  }
+  // A second close while the page is still answering the first waits for that answer.
+  if (g_object_get_data(G_OBJECT(window), close_check_pending) != nullptr) return TRUE;
+  g_object_set_data(G_OBJECT(window), close_check_pending, GINT_TO_POINTER(1));
+  webkit_web_view_evaluate_javascript(view, unsaved_plan_query, -1, nullptr, nullptr, nullptr, on_unsaved_plan_answer,
+                                      Ref<GtkWindow>::retain(window).release());
   return TRUE;
 }
 

@@ -14,7 +14,9 @@ test.after(() => { for (const p of profiles) p.remove(); });
 
 // The page says where the patient name field is (in the window's own pixels), then when the
 // click has focused it, and its result comes once the typed text has arrived.
-const TYPE_INTO_NAME = (text) => `
+// `busy`: the page then keeps its main thread busy most of the time, as a long drawing on a slow
+// machine does.
+const TYPE_INTO_NAME = (text, busy) => `
   await untilAppReady();
   const field = document.getElementById('patientName');
   const box = field.getBoundingClientRect();
@@ -22,12 +24,13 @@ const TYPE_INTO_NAME = (text) => `
   await until(() => document.activeElement === field, 'the click on the name field');
   console.log('name-field-focused');
   await until(() => field.value === ${JSON.stringify(text)}, 'the typed name');
+  if (${busy}) setInterval(() => { const end = performance.now() + 400; while (performance.now() < end); }, 420);
   return field.value;`;
 
-async function startTyped(text) {
+async function startTyped(text, { busy = false } = {}) {
   const profile = scratchProfile('dosiris-unsaved-');
   profiles.push(profile);
-  const host = startApp({ env: { ...profile.env, LANGUAGE: 'en' }, script: TYPE_INTO_NAME(text) });
+  const host = startApp({ env: { ...profile.env, LANGUAGE: 'en' }, script: TYPE_INTO_NAME(text, busy) });
   const main = await findWindow(host.pid);
   const [, x, y] = (await host.waitForLine(/name-field-centre (\d+) (\d+)/, 30000)).match(/name-field-centre (\d+) (\d+)/);
   await xdotool('windowfocus', '--sync', main);
@@ -78,6 +81,19 @@ test('a typed plan asks before closing: go back keeps it, close without saving e
     await answer(host, question, 'alt+c', () => host.exited);
     const { code } = await host.exit;
     assert.equal(code, 0);
+  } finally {
+    await host.stop({ graceMs: 1000 });
+  }
+});
+
+// WebKit's own close gives a page 50 ms to answer its before-unload check and then closes it
+// anyway: a busy page must still be asked.
+test('a typed plan in a busy page still asks before closing', async () => {
+  const { host, main } = await startTyped('Bed 6', { busy: true });
+  try {
+    const question = await askToClose(host, main);
+    await answer(host, question, 'alt+c', () => host.exited);
+    assert.equal((await host.exit).code, 0);
   } finally {
     await host.stop({ graceMs: 1000 });
   }
