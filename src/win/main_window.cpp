@@ -32,6 +32,12 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                    suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
     }
+    case WM_CLOSE:
+      if (auto* events = events_of(window); events != nullptr && events->close_requested) {
+        events->close_requested();
+        return 0;
+      }
+      break;
     case WM_DESTROY:
       if (auto* events = events_of(window); events != nullptr && events->destroyed) events->destroyed();
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);

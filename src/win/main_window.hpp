@@ -20,6 +20,8 @@ inline constexpr int app_icon_resource = 1;
 struct WindowEvents {
   std::function<void()> resized;    // the client area changed size
   std::function<void()> destroyed;  // the window is going away; the loop ends next
+  // Asked to close (close box, Alt+F4): the window then stays until this destroys it.
+  std::function<void()> close_requested;
 };
 
 class MainWindow {

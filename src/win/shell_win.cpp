@@ -1,6 +1,7 @@
 // The Windows backend of the shell: WebView2 in a Win32 window.
 #include "shell.hpp"
 
+#include "close_question.hpp"
 #include "main_window.hpp"
 #include "runtime_missing_dialog.hpp"
 #include "webview2_loader.hpp"
@@ -60,6 +61,7 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context) {
   window->set_events({
       .resized = [&host] { fit_webview(host); },
       .destroyed = [&host] { close_webview(host); },
+      .close_requested = [&host] { request_close(host); },
   });
   window->show();
   if (const HRESULT started = start_webview(host, *loader, *profile); FAILED(started)) {

@@ -24,6 +24,7 @@ struct WebViewHost {
   // Set by a completion handler that failed; the message loop is then ended.
   std::optional<ShellFailure> failure;
   bool runtime_missing = false;
+  bool close_pending = false;  // the page is answering whether its plan is unsaved
 };
 
 // The web view's profile: the folder named by the identifier under the user's local

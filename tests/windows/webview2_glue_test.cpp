@@ -1,6 +1,7 @@
 // The WebView2 glue that needs no runtime: request answers, navigation decisions, settings, the
 // runtime check, the runtime-missing dialog's contents and the COM handle; and the plan named on
 // the command line as Windows hands it over.
+#include "close_question.hpp"
 #include "com_ptr.hpp"
 #include "main_window.hpp"
 #include "navigation.hpp"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -300,6 +302,28 @@ TEST(Callback, AnswersForItsInterfaceAndDiesWithItsLastReference) {
     EXPECT_FALSE(other);
   }
   EXPECT_EQ(alive.use_count(), 1);
+}
+
+TEST(CloseQuestion, AsksUnlessThePageSaysPlainlyNothingIsUnsaved) {
+  const std::vector<std::tuple<HRESULT, std::wstring, bool>> cases{
+      {S_OK, L"false", false},
+      {S_OK, L"true", true},
+      {S_OK, L"null", true},  // the script threw
+      {S_OK, L"", true},
+      {S_OK, L"\"false\"", true},
+      {E_FAIL, L"false", true},  // the page could not be asked
+  };
+  for (const auto& [result, json, asks] : cases) {
+    EXPECT_EQ(page_answer_needs_question(result, json), asks) << narrow(json);
+  }
+}
+
+TEST(CloseQuestion, FollowsTheInterfaceLanguage) {
+  EXPECT_EQ(close_question_texts(MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH_CANADIAN)).close, L"Fermer sans enregistrer");
+  EXPECT_EQ(close_question_texts(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)).go_back, L"返回方案");
+  const auto english = close_question_texts(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
+  EXPECT_EQ(english.question, L"Close without saving the plan?");
+  EXPECT_EQ(english.go_back, L"Go back to the plan");
 }
 
 // A file name outside the ANSI code page (accents with Han characters fit in no single one).

@@ -1,0 +1,32 @@
+// Closing the window with a plan not saved: the page is asked, and when its plan is unsaved (or
+// it cannot answer) the user chooses between closing without saving and going back to the plan.
+#pragma once
+
+#include "webview_host.hpp"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace dosiris::win {
+
+struct CloseQuestionTexts {
+  std::wstring question;
+  std::wstring detail;
+  std::wstring close;
+  std::wstring go_back;
+};
+
+// In the user's interface language: French, Chinese, else English (the host has no catalogue).
+CloseQuestionTexts close_question_texts(LANGID ui_language);
+
+// What the page's answer to the unsaved-plan script means: only a plain "false" lets the window
+// close at once; a failure or any other answer asks.
+bool page_answer_needs_question(HRESULT result, std::wstring_view json);
+
+// Handles the window's close: asks the page, then closes the window or asks the user first.
+// A close while the page is still answering waits for that answer.
+void request_close(WebViewHost& host);
+
+}  // namespace dosiris::win
