@@ -1,22 +1,43 @@
-// Keystroke cost at the largest grid (interval 1 min, 500 intervals, 501 points, all three
-// models, table open), in both engines: the time from a key event in the 0 min rate field (whose
-// rate carries into all 500 later fields) to the next painted frame, and the same for a plain
-// text field with no handler as the floor of what the engine costs anyway, idle and while the
-// chart's update animation runs.
+// Keystroke cost in both engines, as ratios against a floor measured in the same run: the time
+// from a key event in the 0 min rate field (whose rate carries into every later field) to the
+// next painted frame, against the same for a plain text field with no handler while nothing
+// animates, in the same page at the same grid. The floor is what the engine costs anyway; the
+// ratio is what the page adds, and stays comparable across machines and loads where absolute
+// times do not. Both at the largest grid (interval 1 min, 500 intervals, 501 points) and at the
+// grid the page starts with (61 points), all three models, table open; at the largest grid also
+// the plain field while the chart animates, and the memory (PSS) of the engine's processes
+// before and after a long run of keystrokes. Measures only; never fails on a figure.
 //
 // Measured in the page: the key's events are raised there (the WebKitGTK driver has no input
 // simulation, so both engines are driven the same way), then requestAnimationFrame and a message
-// posted from it mark the moment after that frame was painted. Keystrokes are spaced like quick
-// typing, so the chart's update animation of one keystroke is still running at the next.
+// posted from it mark the moment after that frame was painted. Timed keystrokes are spaced like
+// quick typing, so the chart's update animation of one keystroke is still running at the next.
+//
+// DOSIRIS_BENCH_ENGINES=chromium (or webkit) measures one engine; DOSIRIS_BENCH_KEYSTROKES and
+// DOSIRIS_BENCH_MEMORY_KEYSTROKES change the number of timed keystrokes per field and of
+// keystrokes between the two memory readings.
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { buildFile } from '../tests/support/buildDir.js';
+import { descendants } from '../tests/support/processTree.js';
+import { becomesTrue } from '../tests/support/wait.js';
 
 const SELF = fileURLToPath(import.meta.url);
-const KEYSTROKES = Number.parseInt(process.env.DOSIRIS_BENCH_KEYSTROKES ?? '', 10) || 120;
+const countFromEnv = (name, fallback) => Number.parseInt(process.env[name] ?? '', 10) || fallback;
+const KEYSTROKES = countFromEnv('DOSIRIS_BENCH_KEYSTROKES', 120);
+const MEMORY_KEYSTROKES = countFromEnv('DOSIRIS_BENCH_MEMORY_KEYSTROKES', 1000);
 const WARM_UP = 10;
 const GAP_MS = 120;
+const MEMORY_GOAL_PERCENT = 5;
+
+const RATE_FIELD = '#timelineGrid input[data-idx="0"][data-field="perfRate"]';
+// The default grid is the resolution the page starts with (simulationState.js: 5 min, 60 intervals).
+const LARGEST_GRID = { name: 'largest grid', timerMin: 1, timespanCount: 500, goals: { median: 1.25, p95: 1.5 }, withAnimatingFloor: true };
+const DEFAULT_GRID = { name: 'default grid', timerMin: 5, timespanCount: 60, goals: { median: 1.1 }, withAnimatingFloor: false };
+
+// The engine's processes hang below its WebDriver server, which this process started.
+const DRIVER_COMMANDS = new Set(['chromedriver', 'WebKitWebDriver']);
 
 // Browsers need a display: run again under a private Xvfb when there is none.
 if (!process.env.DISPLAY && !process.env.DOSIRIS_BENCH_UNDER_XVFB) {
@@ -29,8 +50,9 @@ if (!process.env.DISPLAY && !process.env.DOSIRIS_BENCH_UNDER_XVFB) {
 
 process.env.SE_OFFLINE = 'true';
 
-// Runs in the page: prepares the largest grid, then times keystrokes in one field.
-async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
+// Runs in the page: all three models on, the grid's resolution set through its own fields (as
+// a user would), the table open.
+async function setUpGridInPage(timerMin, timespanCount) {
   const st = await import(new URL('scripts/simulationState.js', document.baseURI).href);
   for (const id of ['chkDomino', 'chkClements', 'chkKamp']) {
     const box = document.getElementById(id);
@@ -39,30 +61,34 @@ async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
       box.dispatchEvent(new Event('change', { bubbles: true }));
     }
   }
-  if (st.state.timerMin !== 1 || st.state.timespanCount !== 500) {
-    for (const [id, value] of [['timerInput', '1'], ['timespanInput', '500']]) {
+  if (st.state.timerMin !== timerMin || st.state.timespanCount !== timespanCount) {
+    for (const [id, value] of [['timerInput', timerMin], ['timespanInput', timespanCount]]) {
       const field = document.getElementById(id);
-      field.value = value;
+      field.value = String(value);
       field.dispatchEvent(new Event('change', { bubbles: true }));
     }
   }
   const section = document.getElementById('tableSection');
   if (section) section.open = true;
   window.scrollTo(0, 0);
+}
 
+// Runs in the page: types into one field and times each keystroke to the next painted frame.
+// target: a selector, 'plain' (a field of our own with no handler, typed once the chart has
+// stopped animating) or 'plain-animating' (the same field, the chart animating as it does while
+// the rate is typed). gapMs 0 types at every frame.
+async function typeInPage(target, { keystrokes, warmUp, gapMs }) {
+  const st = await import(new URL('scripts/simulationState.js', document.baseURI).href);
+  const plain = target.startsWith('plain');
+  const animating = target === 'plain-animating';
   let field;
-  const plain = selectorOrPlain.startsWith('plain');
-  // The chart keeps the library's update animation: a keystroke in a rate field lands while the
-  // previous one's animation is still drawing. The same plain field with the chart animating the
-  // same way (the rate changed after each keystroke) is the floor that animation leaves.
-  const animating = selectorOrPlain === 'plain-animating';
   if (plain) {
     field = document.createElement('input');
     field.type = 'text';
     field.id = 'benchPlainField';
     document.getElementById('timelineCard').prepend(field);
   } else {
-    field = document.querySelector(selectorOrPlain);
+    field = document.querySelector(target);
   }
   field.scrollIntoView({ block: 'center', inline: 'nearest' });
   field.focus();
@@ -78,11 +104,17 @@ async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
         channel.port2.postMessage(null);
       });
     });
+  // The floor is the engine alone: the animation of an earlier update (a grid change, the rate
+  // field's last keystroke) must be over before it is timed.
+  const chartIdle = async () => {
+    while (globalThis.Chart?.animator.running(st.state.pkChart)) await afterNextPaint();
+  };
 
   const latencies = [];
   const handler = [];
   let text = '1';
   for (let n = 0; n < warmUp + keystrokes; n++) {
+    if (n === warmUp && plain && !animating) await chartIdle();
     // Type a digit, then delete it: the rate changes at every keystroke.
     const backspace = n % 2 === 1;
     const key = backspace ? 'Backspace' : String(2 + (n % 8));
@@ -106,6 +138,16 @@ async function inPage(selectorOrPlain, keystrokes, warmUp, gapMs) {
   return { latencies, handler, points: st.state.timelineInputs.length, rows: document.getElementById('dataTableBody').rows.length };
 }
 
+async function runInPage(driver, pageFunction, ...args) {
+  const result = await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     (${pageFunction})(...Array.prototype.slice.call(arguments, 0, -1)).then(done, (e) => done({ error: String(e && e.stack || e) }));`,
+    ...args,
+  );
+  if (result?.error) throw new Error(result.error);
+  return result;
+}
+
 function quantile(sorted, q) {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
@@ -113,6 +155,94 @@ function quantile(sorted, q) {
 function summary(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return { median: quantile(sorted, 0.5), p95: quantile(sorted, 0.95) };
+}
+
+function printTimes(engine, grid, what, run) {
+  const paint = summary(run.latencies);
+  const sync = summary(run.handler);
+  console.log(
+    `${engine.padEnd(8)} ${grid.name} ${what.padEnd(34)} keystroke→paint median ${paint.median.toFixed(1)} ms, p95 ${paint.p95.toFixed(1)} ms` +
+      ` (handler median ${sync.median.toFixed(1)} ms) over ${run.latencies.length} keystrokes`,
+  );
+}
+
+function printRatios(engine, grid, rate, floor) {
+  const r = summary(rate.latencies);
+  const f = summary(floor.latencies);
+  const figure = (name) => {
+    const goal = grid.goals[name] === undefined ? '' : ` (goal <= ${grid.goals[name]})`;
+    return `${name} x${(r[name] / f[name]).toFixed(2)}${goal}`;
+  };
+  console.log(`${engine.padEnd(8)} ${grid.name}: rate/floor ${figure('median')}, ${figure('p95')}`);
+}
+
+// The rate field against the floor, measured one after the other in the same page at one grid.
+async function measureGrid(driver, engine, grid) {
+  await runInPage(driver, setUpGridInPage, grid.timerMin, grid.timespanCount);
+  const timed = (target) => runInPage(driver, typeInPage, target, { keystrokes: KEYSTROKES, warmUp: WARM_UP, gapMs: GAP_MS });
+  const rate = await timed(RATE_FIELD);
+  const floor = await timed('plain');
+  const animating = grid.withAnimatingFloor ? await timed('plain-animating') : null;
+  console.log(`${engine.padEnd(8)} ${grid.name}: ${rate.points} points, table rows: ${rate.rows}, all three models`);
+  printTimes(engine, grid, 'rate field at 0 min (all updates)', rate);
+  printTimes(engine, grid, 'plain text field, no handler', floor);
+  if (animating) printTimes(engine, grid, 'plain text field, chart animating', animating);
+  printRatios(engine, grid, rate, floor);
+}
+
+function commandName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return null; // ended while we looked
+  }
+}
+
+// The WebDriver server and everything below it: browser or app, and their web, network and GPU
+// processes. Looked up at each reading, since an engine may start or end helpers in between.
+function engineProcesses() {
+  const driver = descendants(process.pid).find((pid) => DRIVER_COMMANDS.has(commandName(pid)));
+  if (driver === undefined) throw new Error('no WebDriver server found among this process\'s children');
+  return [driver, ...descendants(driver)];
+}
+
+function pssKiB(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (match) total += Number(match[1]);
+    } catch {
+      // ended while we looked
+    }
+  }
+  return total;
+}
+
+// Read once the tree has settled: the same total (within 1 %) twice in a row.
+async function settledPssKiB() {
+  let pss = pssKiB(engineProcesses());
+  const settled = await becomesTrue(() => {
+    const now = pssKiB(engineProcesses());
+    const steady = Math.abs(now - pss) <= pss * 0.01;
+    pss = now;
+    return steady;
+  }, { timeoutMs: 10000, intervalMs: 500 });
+  return { kib: pss, settled };
+}
+
+async function measureMemory(driver, engine, grid) {
+  await runInPage(driver, setUpGridInPage, grid.timerMin, grid.timespanCount);
+  const before = await settledPssKiB();
+  // Typed like the timed keystrokes, one per frame: the memory is of typing, not of its pace.
+  await runInPage(driver, typeInPage, RATE_FIELD, { keystrokes: MEMORY_KEYSTROKES, warmUp: 0, gapMs: 0 });
+  const after = await settledPssKiB();
+  const mib = (pss) => `${(pss.kib / 1024).toFixed(1)} MiB${pss.settled ? '' : ' (not settled)'}`;
+  const growth = ((after.kib - before.kib) / before.kib) * 100;
+  console.log(
+    `${engine} PSS before ${mib(before)}, after ${MEMORY_KEYSTROKES.toLocaleString('en-US')} keystrokes ${mib(after)},` +
+      ` growth ${growth.toFixed(1)} % (goal <= ${MEMORY_GOAL_PERCENT} %)`,
+  );
 }
 
 async function benchEngine(engine) {
@@ -124,43 +254,27 @@ async function benchEngine(engine) {
   try {
     const driver = session.driver;
     await new AppPage(session).waitReady(20000);
-    const run = async (target) => {
-      const result = await driver.executeAsyncScript(
-        `const done = arguments[arguments.length - 1];
-         (${inPage})(arguments[0], arguments[1], arguments[2], arguments[3]).then(done, (e) => done({ error: String(e && e.stack || e) }));`,
-        target, KEYSTROKES, WARM_UP, GAP_MS,
-      );
-      if (result.error) throw new Error(result.error);
-      return result;
-    };
     await driver.manage().setTimeouts({ script: 10 * 60 * 1000 });
-    const rate = await run('#timelineGrid input[data-idx="0"][data-field="perfRate"]');
-    const plain = await run('plain');
-    const plainAnimating = await run('plain-animating');
-    const line = (what, r) => {
-      const paint = summary(r.latencies);
-      const sync = summary(r.handler);
-      console.log(
-        `${engine.padEnd(8)} ${what.padEnd(34)} keystroke→paint median ${paint.median.toFixed(1)} ms, p95 ${paint.p95.toFixed(1)} ms` +
-          ` (handler median ${sync.median.toFixed(1)} ms) over ${r.latencies.length} keystrokes`,
-      );
-    };
-    console.log(`${engine.padEnd(8)} grid: ${rate.points} points, table rows: ${rate.rows}, all three models`);
-    line('rate field at 0 min (all updates)', rate);
-    line('plain text field, no handler', plain);
-    line('plain text field, chart animating', plainAnimating);
+    await measureGrid(driver, engine, LARGEST_GRID);
+    // Right after the largest grid's runs, so no grid change's garbage lies between the readings.
+    await measureMemory(driver, engine, LARGEST_GRID);
+    await measureGrid(driver, engine, DEFAULT_GRID);
   } finally {
     await session.stop();
   }
 }
 
-// DOSIRIS_BENCH_ENGINES=chromium (or webkit) measures one engine only.
 const wanted = (process.env.DOSIRIS_BENCH_ENGINES ?? 'chromium,webkit').split(',');
 const engines = [];
 if (wanted.includes('chromium') && existsSync(buildFile('dosiris-serve'))) engines.push('chromium');
 if (wanted.includes('webkit') && existsSync(buildFile('dosiris-automation'))) engines.push('webkit');
 if (engines.length === 0) console.log('keystroke bench: no build found, nothing measured');
-console.log(`keystroke bench: ${KEYSTROKES} keystrokes per field, ${GAP_MS} ms apart, goal: median within one 60 Hz frame (16.7 ms)`);
+console.log(
+  'keystroke bench: key event to next painted frame in the 0 min rate field, as ratios against the floor' +
+    ' (a plain text field with no handler, nothing animating, measured in the same run, page and grid);' +
+    ` ${KEYSTROKES} keystrokes per field, ${GAP_MS} ms apart; PSS of the engine's processes before and after` +
+    ` ${MEMORY_KEYSTROKES.toLocaleString('en-US')} keystrokes at the largest grid`,
+);
 for (const engine of engines) {
   try {
     await benchEngine(engine);
