@@ -6,15 +6,15 @@
 // Uses the test build's timing hooks (DOSIRIS_TEST_TIMING, DOSIRIS_TEST_MINIMAL_PAGE,
 // DOSIRIS_TEST_HW_ACCEL); starts its own virtual display when there is none.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { readFileSync, rmSync, statSync } from 'node:fs';
+import { rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { AUTOMATION_BINARY, SHIPPED_BINARY } from '../tests/support/appScript.js';
 import { startProcess } from '../tests/support/childProcess.js';
-import { descendants } from '../tests/support/processTree.js';
+import { descendants, settledPssKiB } from '../tests/support/processTree.js';
 import { scratchProfile } from '../tests/support/profile.js';
-import { becomesTrue, waitUntil } from '../tests/support/wait.js';
+import { waitUntil } from '../tests/support/wait.js';
 
 const WARMUPS = 3;
 const RUNS = 10;
@@ -29,18 +29,6 @@ if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY && !process.env.DOSIRIS
   process.exit(result.status ?? 1);
 }
 
-function pssKiB(pids) {
-  let total = 0;
-  for (const pid of pids) {
-    try {
-      const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (match) total += Number(match[1]);
-    } catch {
-      // gone, or not ours to read
-    }
-  }
-  return total;
-}
 
 async function oneRun({ minimal, policy }, profileEnv) {
   const env = { ...process.env, ...profileEnv, DOSIRIS_TEST_TIMING: '1', DOSIRIS_TEST_HW_ACCEL: policy };
@@ -58,17 +46,10 @@ async function oneRun({ minimal, policy }, profileEnv) {
   } catch {
     // counted as a run without a mark
   }
-  // Memory is read once the process tree has stopped growing: the same total twice in a row.
-  const tree = () => [app.pid, ...descendants(app.pid)];
-  let pss = pssKiB(tree());
-  await becomesTrue(() => {
-    const now = pssKiB(tree());
-    const steady = Math.abs(now - pss) <= pss * 0.01;
-    pss = now;
-    return steady;
-  }, { timeoutMs: 5000, intervalMs: 250 });
+  // Memory is read once the process tree has stopped growing.
+  const pss = await settledPssKiB(() => [app.pid, ...descendants(app.pid)], { timeoutMs: 5000, intervalMs: 250 });
   await app.stop();
-  return { load: marks.load, paint: marks.paint, pssMiB: pss / 1024 };
+  return { load: marks.load, paint: marks.paint, pssMiB: pss.kib / 1024 };
 }
 
 const median = (values) => {

@@ -17,11 +17,10 @@
 // DOSIRIS_BENCH_MEMORY_KEYSTROKES change the number of timed keystrokes per field and of
 // keystrokes between the two memory readings.
 import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { buildFile } from '../tests/support/buildDir.js';
-import { descendants } from '../tests/support/processTree.js';
-import { becomesTrue } from '../tests/support/wait.js';
+import { commandName, descendants, settledPssKiB } from '../tests/support/processTree.js';
 
 const SELF = fileURLToPath(import.meta.url);
 const countFromEnv = (name, fallback) => Number.parseInt(process.env[name] ?? '', 10) || fallback;
@@ -190,14 +189,6 @@ async function measureGrid(driver, engine, grid) {
   printRatios(engine, grid, rate, floor);
 }
 
-function commandName(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  } catch {
-    return null; // ended while we looked
-  }
-}
-
 // The WebDriver server and everything below it: browser or app, and their web, network and GPU
 // processes. Looked up at each reading, since an engine may start or end helpers in between.
 function engineProcesses() {
@@ -206,37 +197,14 @@ function engineProcesses() {
   return [driver, ...descendants(driver)];
 }
 
-function pssKiB(pids) {
-  let total = 0;
-  for (const pid of pids) {
-    try {
-      const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (match) total += Number(match[1]);
-    } catch {
-      // ended while we looked
-    }
-  }
-  return total;
-}
-
-// Read once the tree has settled: the same total (within 1 %) twice in a row.
-async function settledPssKiB() {
-  let pss = pssKiB(engineProcesses());
-  const settled = await becomesTrue(() => {
-    const now = pssKiB(engineProcesses());
-    const steady = Math.abs(now - pss) <= pss * 0.01;
-    pss = now;
-    return steady;
-  }, { timeoutMs: 10000, intervalMs: 500 });
-  return { kib: pss, settled };
-}
+const settledEnginePss = () => settledPssKiB(engineProcesses, { timeoutMs: 10000, intervalMs: 500 });
 
 async function measureMemory(driver, engine, grid) {
   await runInPage(driver, setUpGridInPage, grid.timerMin, grid.timespanCount);
-  const before = await settledPssKiB();
+  const before = await settledEnginePss();
   // Typed like the timed keystrokes, one per frame: the memory is of typing, not of its pace.
   await runInPage(driver, typeInPage, RATE_FIELD, { keystrokes: MEMORY_KEYSTROKES, warmUp: 0, gapMs: 0 });
-  const after = await settledPssKiB();
+  const after = await settledEnginePss();
   const mib = (pss) => `${(pss.kib / 1024).toFixed(1)} MiB${pss.settled ? '' : ' (not settled)'}`;
   const growth = ((after.kib - before.kib) / before.kib) * 100;
   console.log(

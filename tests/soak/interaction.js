@@ -6,36 +6,18 @@
 // Usage: node tests/soak/interaction.js <webkit|chromium> <actions> <seed>
 // Last line: "interaction <engine>: <actions> actions, seed <seed>, PSS <before> -> <after> MiB, <result>"
 import { spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { descendants } from '../support/processTree.js';
+import { commandName, descendants, pssKiB } from '../support/processTree.js';
 
 const [engine, actions, seed] = process.argv.slice(2);
 const NOT_ENGINE = new Set(['node', 'Xvfb', 'xvfb-run', 'xauth']);
 const SAMPLE_MS = 2000;
-
-function commandName(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  } catch {
-    return null;
-  }
-}
-
-function pssKiB(pid) {
-  try {
-    const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-    return match ? Number(match[1]) : 0;
-  } catch {
-    return 0; // ended while we looked
-  }
-}
 
 function sample(root) {
   const pids = descendants(root).filter((pid) => {
     const name = commandName(pid);
     return name !== null && !NOT_ENGINE.has(name);
   });
-  return { processes: pids.length, kib: pids.reduce((sum, pid) => sum + pssKiB(pid), 0), at: new Date().toISOString() };
+  return { processes: pids.length, kib: pssKiB(pids), at: new Date().toISOString() };
 }
 
 const mib = (kib) => (kib / 1024).toFixed(1);

@@ -1,5 +1,7 @@
-// The processes below a process (the app's WebKit network and web processes), read from /proc.
+// The processes below a process (the app's WebKit network and web processes), their names and
+// memory, read from /proc.
 import { readdirSync, readFileSync } from 'node:fs';
+import { becomesTrue } from './wait.js';
 
 function parentOf(stat) {
   return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
@@ -37,4 +39,40 @@ export function isAlive(pid) {
   } catch {
     return false;
   }
+}
+
+// The command name of a process; null once it has ended.
+export function commandName(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return null;
+  }
+}
+
+// Proportional set size of the processes together, in KiB; one that ended or is not ours to read counts 0.
+export function pssKiB(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const match = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+      if (match) total += Number(match[1]);
+    } catch {
+      // ended while we looked, or not ours to read
+    }
+  }
+  return total;
+}
+
+// The PSS of the processes `listPids` names (asked again at each reading, as helpers come and
+// go), read once the total has settled: within 1 % twice in a row.
+export async function settledPssKiB(listPids, { timeoutMs, intervalMs }) {
+  let kib = pssKiB(listPids());
+  const settled = await becomesTrue(() => {
+    const now = pssKiB(listPids());
+    const steady = Math.abs(now - kib) <= kib * 0.01;
+    kib = now;
+    return steady;
+  }, { timeoutMs, intervalMs });
+  return { kib, settled };
 }
