@@ -1,7 +1,7 @@
 // The bedside dose calculator: a dialog that converts a bolus between mg and mg/kg and an
 // infusion rate between mg/kg/h and µg/kg/min. It stands apart from the simulation: it reads the
 // main weight field when it opens and writes nothing back.
-import { CalculatorEngine, INFUSION_UNITS, parseDecimal } from './pkCore.js';
+import { CalculatorEngine, INFUSION_UNITS, readTypedDecimal } from './pkCore.js';
 import {
   DEFAULT_SYRINGE_ML,
   SYRINGE_DECIMALS,
@@ -35,7 +35,7 @@ const CALC_PAIRS = Object.freeze({
 // The dialog's weight: the number typed in its weight field; 70 when there is none or it is 0.
 // A negative weight is used as it stands.
 export function calculatorWeight(text) {
-  const weight = parseDecimal(text);
+  const weight = readTypedDecimal(text);
   return weight === null || weight === 0 ? DEFAULT_CALC_WEIGHT_KG : weight;
 }
 
@@ -51,7 +51,7 @@ export function formatFixed(value, decimals) {
 export function convertCalcField(fieldId, typedText, weightText) {
   const pair = CALC_PAIRS[fieldId];
   if (!pair) return null;
-  const typed = parseDecimal(typedText);
+  const typed = readTypedDecimal(typedText);
   const text = typed === null ? '' : formatFixed(pair.convert(typed, calculatorWeight(weightText)), pair.decimals);
   return { partnerId: pair.partner, text };
 }
@@ -71,11 +71,11 @@ export function syringeFigureTexts({
   stockText,
 }) {
   const weight = calculatorWeight(weightText);
-  const typedBolus = parseDecimal(bolusText);
+  const typedBolus = readTypedDecimal(bolusText);
   const bolusMg = typedBolus === null ? null : bolusField === 'calcMgKg' ? typedBolus * weight : typedBolus;
   const unit = rateField === 'calcUgKgMin' ? INFUSION_UNITS.MCG_KG_MIN : INFUSION_UNITS.MG_KG_H;
   const rateMlH = pumpRateMlPerHour(rateText, unit, weight, concText);
-  const syringeMl = parseDecimal(syringeMlText) ?? DEFAULT_SYRINGE_ML;
+  const syringeMl = readTypedDecimal(syringeMlText) ?? DEFAULT_SYRINGE_ML;
   const made = dilution(concText, syringeMl, stockText);
   return {
     calcBolusMl: bolusMg === null ? '' : formatFixed(bolusVolumeMl(bolusMg, concText), SYRINGE_DECIMALS.bolusMl),

@@ -2,7 +2,7 @@
 // the concentration falls below a level after the last dose, and the 50 % decrement time from
 // the timeline's end. Each comes from the closed form of the curve between time points, so the
 // figures hold between grid points too. Pure: the same inputs as the solver, plus the zones.
-import { CLINICAL_THRESHOLDS, MODES, parseDecimal } from './pkCore.js';
+import { CLINICAL_THRESHOLDS, MODES, readTypedDecimal } from './pkCore.js';
 import {
   advancePartials,
   buildConcentrationCurve,
@@ -173,7 +173,7 @@ export function defaultThresholdNgMl(mode) {
 export function curveReadouts({ model, weightKg, infusionUnit, timelineInputs, mode, thresholdNgMl }) {
   const curve = buildConcentrationCurve({ model, weightKg, infusionUnit, timelineInputs });
   if (!curve.finite) return null;
-  const level = parseDecimal(thresholdNgMl) ?? defaultThresholdNgMl(mode);
+  const level = readTypedDecimal(thresholdNgMl) ?? defaultThresholdNgMl(mode);
   return {
     peak: peakConcentration(curve),
     zones: timeInZones(curve, zonesOfMode(mode)),

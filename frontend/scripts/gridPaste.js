@@ -1,9 +1,9 @@
 // Text pasted into a grid field, read as a spreadsheet's cells: which value goes to which time
 // point, and what was left out. A row or a column copied from a spreadsheet arrives as cells
 // separated by tabs or line breaks; a list typed by hand, by spaces.
-import { parseDecimal } from './pkCore.js';
+import { parseDecimal, withDecimalPoint } from './pkCore.js';
 
-// A number as a whole piece, with the point a number field takes.
+// A number as a whole piece, with a decimal point.
 const WHOLE_DECIMAL = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
 
 export const PIECE_KINDS = Object.freeze({ NUMBER: 'number', EMPTY: 'empty', NOT_NUMBER: 'notNumber' });
@@ -13,7 +13,7 @@ export const PIECE_KINDS = Object.freeze({ NUMBER: 'number', EMPTY: 'empty', NOT
 // number, so that "12mg" or "1,234.5" is reported rather than read as 12 or 1.234. A value
 // that does not fit a double is refused like text.
 export function pastedNumber(piece) {
-  const cleaned = String(piece).trim().replace(',', '.');
+  const cleaned = withDecimalPoint(piece);
   return WHOLE_DECIMAL.test(cleaned) ? parseDecimal(cleaned) : null;
 }
 

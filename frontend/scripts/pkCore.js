@@ -97,6 +97,17 @@ export function parseDecimal(textOrNumber) {
   return Number.isFinite(value) ? value : null;
 }
 
+// A typed text as the parser reads it: trimmed, its first comma taken for the decimal point
+// (a decimal comma typed by habit, whatever the interface language).
+export function withDecimalPoint(text) {
+  return String(text ?? '').trim().replace(',', '.');
+}
+
+// The number a typed text begins with, the first comma read as the decimal point, or null.
+export function readTypedDecimal(text) {
+  return typeof text === 'string' ? parseDecimal(withDecimalPoint(text)) : parseDecimal(text);
+}
+
 // Shortest round-trip text with a point. Anything that is not a finite number gives an empty
 // text, so that "NaN" or "Infinity" can never reach a table cell or a report field.
 export function formatNumber(n) {

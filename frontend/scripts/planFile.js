@@ -1,7 +1,7 @@
 // The plan file: everything needed to show the same screen again, as plain UTF-8 JSON. Pure
 // functions only: the page gathers the plan and applies it elsewhere. Parsing never throws; a
 // file that cannot be taken gives a reason code instead, and the caller keeps its plan.
-import { MODES, INFUSION_UNITS } from './pkCore.js';
+import { MODES, INFUSION_UNITS, formatNumber, readTypedDecimal } from './pkCore.js';
 
 export const PLAN_FORMAT = 'dosiris-plan';
 export const PLAN_SCHEMA_VERSION = 1;
@@ -27,10 +27,20 @@ const UNIT_CODES = new Set(Object.values(INFUSION_UNITS));
 const isRecord = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
 const isFiniteNumber = (value) => typeof value === 'number' && Number.isFinite(value);
 
-// A weight as the number field holds it: empty, or the text of a finite number.
+// A weight as a plan holds it: empty, or the text of a finite number with a decimal point.
 function weightTextIsFinite(text) {
   if (text.trim() === '') return true;
   return /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*$/.test(text) && Number.isFinite(Number(text));
+}
+
+// The weight field's text as a plan keeps it: as typed when it is a plain number ("72.50"),
+// else the number it is read as ("72,5" is saved as "72.5"), or empty when it holds none, so
+// that a reopened plan computes with the same weight.
+export function planWeightText(typed) {
+  const text = String(typed ?? '');
+  if (weightTextIsFinite(text)) return text;
+  const weight = readTypedDecimal(text);
+  return weight === null ? '' : formatNumber(weight);
 }
 
 // The plan as a plain record (see README "Plan files"). Entries are sparse: only time points
@@ -48,7 +58,7 @@ export function planFromScreen(screen) {
   return {
     format: PLAN_FORMAT,
     version: PLAN_SCHEMA_VERSION,
-    patient: { name: String(screen.name ?? ''), weight: String(screen.weight ?? '') },
+    patient: { name: String(screen.name ?? ''), weight: planWeightText(screen.weight) },
     infusionUnit: screen.infusionUnit,
     mode: screen.mode,
     timeline: { interval: screen.interval, count: screen.count },

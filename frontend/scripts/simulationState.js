@@ -7,7 +7,7 @@ import {
   MODES,
   PK_MODELS,
   INFUSION_UNITS,
-  parseDecimal,
+  readTypedDecimal,
   processTimelineEvents,
   generateSimulationData,
 } from './pkCore.js';
@@ -69,7 +69,7 @@ function controlById(id) {
 export function effectiveWeight() {
   const field = controlById('patientWeight');
   if (!field) return DEFAULT_WEIGHT_KG;
-  const weight = parseDecimal(field.value);
+  const weight = readTypedDecimal(field.value);
   return weight === null || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
 }
 
@@ -100,8 +100,7 @@ export function readPositiveInt(text, fallback, cap) {
 export function setTimelineEntry(index, field, text) {
   const entry = state.timelineInputs[index];
   if (!entry || (field !== 'bolusMg' && field !== 'perfRate')) return;
-  const cleaned = String(text ?? '').trim().replace(',', '.');
-  const value = cleaned === '' ? null : parseDecimal(cleaned);
+  const value = readTypedDecimal(text);
   if (field === 'perfRate') entry.perfRate = value === null ? '' : value;
   else entry.bolusMg = value === null ? 0 : value;
   updateSimulation();

@@ -2,7 +2,7 @@
 // long a syringe lasts, and how to dilute a stock. Inputs may be numbers or typed texts (their
 // leading decimal number). A quantity that cannot be given (no concentration, a concentration of
 // 0 or below, a negative dose) is null, never Infinity or NaN, so no figure is ever shown for it.
-import { INFUSION_UNITS, MODES, parseDecimal } from './pkCore.js';
+import { INFUSION_UNITS, MODES, readTypedDecimal } from './pkCore.js';
 
 export const DEFAULT_SYRINGE_ML = 50;
 
@@ -22,12 +22,12 @@ export const SYRINGE_CONCENTRATIONS = Object.freeze([
 export const SYRINGE_DECIMALS = Object.freeze({ bolusMl: 2, rateMlH: 2, stockMl: 2, diluentMl: 2 });
 
 function positive(value) {
-  const number = parseDecimal(value);
+  const number = readTypedDecimal(value);
   return number !== null && number > 0 ? number : null;
 }
 
 function notNegative(value) {
-  const number = parseDecimal(value);
+  const number = readTypedDecimal(value);
   return number !== null && number >= 0 ? number : null;
 }
 

@@ -4,7 +4,7 @@
 // value is rounded to what a pump can be set to before the next one is computed, so the
 // concentration is steered by the doses actually written, not by ideal ones. Pure: returns the
 // entries to write and a report; the caller writes them (as one undo step).
-import { INFUSION_UNITS, parseDecimal, rateToMgKgMin } from './pkCore.js';
+import { INFUSION_UNITS, parseDecimal, rateToMgKgMin, readTypedDecimal } from './pkCore.js';
 import {
   addBolus,
   advancePartials,
@@ -66,12 +66,12 @@ export function computeTargetFill({
   toTime,
   maxRate,
 }) {
-  const target = parseDecimal(targetNgMl);
+  const target = readTypedDecimal(targetNgMl);
   if (target === null || !(target > 0)) return failure(FILL_FAILURES.NO_TARGET);
   if (!(weightKg > 0) || !(model.refDose > 0)) return failure(FILL_FAILURES.NO_WEIGHT);
   const inputs = Array.isArray(timelineInputs) ? timelineInputs : [];
   const indexOfTime = (time) => {
-    const minutes = parseDecimal(time);
+    const minutes = readTypedDecimal(time);
     return minutes === null ? -1 : inputs.findIndex((input) => input.time === minutes);
   };
   const first = indexOfTime(fromTime);
@@ -79,7 +79,7 @@ export function computeTargetFill({
   if (first < 0 || last < 0) return failure(FILL_FAILURES.NOT_A_TIME_POINT);
   if (last < first) return failure(FILL_FAILURES.RANGE_REVERSED);
   const noCap = maxRate === undefined || maxRate === null || maxRate === '';
-  const cap = noCap ? Infinity : parseDecimal(maxRate);
+  const cap = noCap ? Infinity : readTypedDecimal(maxRate);
   if (cap === null || !(cap >= 0)) return failure(FILL_FAILURES.BAD_MAX_RATE);
 
   const { refDose } = model;
@@ -163,4 +163,14 @@ export function computeTargetFill({
     largestDeviationNgMl,
     lowest: lowestConcentration(after, inputs[first].time, inputs[last].time),
   };
+}
+
+// The time point a time field steps to with Up (+1) or Down (-1): the next grid time above or
+// below the one typed, staying at the first or last; the first time when nothing is typed.
+export function steppedTimePoint(times, typedText, direction) {
+  if (times.length === 0) return null;
+  const typed = readTypedDecimal(typedText);
+  if (typed === null) return times[0];
+  if (direction > 0) return times.find((time) => time > typed) ?? times[times.length - 1];
+  return times.findLast((time) => time < typed) ?? times[0];
 }

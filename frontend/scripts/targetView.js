@@ -4,7 +4,7 @@
 // the intervals paused or capped, and any point the rounding leaves more than 1 ng/mL off.
 import { formatNumber } from './pkCore.js';
 import { state, effectiveWeight, effectiveUnit, isModelEnabled, MODEL_SERIES } from './simulationState.js';
-import { computeTargetFill } from './targetFill.js';
+import { computeTargetFill, steppedTimePoint } from './targetFill.js';
 import { applyTimelineWrites } from './timelineFill.js';
 import { bolusVolumeMl, pumpRateMlPerHour, SYRINGE_DECIMALS } from './syringe.js';
 import { formatFixed, syringeConcentrationText } from './calculator.js';
@@ -141,7 +141,6 @@ function prepareFields() {
   const from = byId('targetFrom');
   const to = byId('targetTo');
   const times = state.timelineInputs.map((input) => input.time);
-  for (const field of [from, to]) if (field) field.step = String(state.timerMin);
   if (from && !isTimePoint(from.value)) from.value = String(times[0]);
   if (to && !isTimePoint(to.value)) to.value = String(times[times.length - 1]);
   const unit = byId('targetMaxRateUnit');
@@ -149,6 +148,20 @@ function prepareFields() {
     unit.dataset.i18n = `units.${effectiveUnit()}`;
     unit.textContent = t(unit.dataset.i18n);
   }
+}
+
+// The time fields are text fields (a typed comma must reach the parser); Up and Down still step
+// through the grid's time points as a number field would.
+function stepTimeField(event) {
+  if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+  if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  const field = event.currentTarget;
+  const times = state.timelineInputs.map((input) => input.time);
+  const next = steppedTimePoint(times, field.value, event.key === 'ArrowUp' ? 1 : -1);
+  if (next === null) return;
+  event.preventDefault();
+  field.value = String(next);
+  field.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
 function openTarget() {
@@ -191,4 +204,5 @@ export function initTargetUI() {
   byId('btnTarget')?.addEventListener('click', openTarget);
   closeDialogOn({ closeButton: byId('btnCloseTarget'), overlay: byId('modalTarget') }, closeTarget);
   byId('btnTargetApply')?.addEventListener('click', applyTarget);
+  for (const id of ['targetFrom', 'targetTo']) byId(id)?.addEventListener('keydown', stepTimeField);
 }

@@ -9,14 +9,7 @@ import { state, setTimelineEntry } from './simulationState.js';
 import { applyTimelineWrites } from './timelineFill.js';
 import { showPlanMessage } from './planSession.js';
 import { t } from './i18n.js';
-import {
-  ARRIVED_CARET,
-  UNKNOWN_CARET,
-  caretAfterInput,
-  caretAfterKey,
-  caretEdges,
-  gridKeyMove,
-} from './gridKeyboard.js';
+import { caretEdges, gridKeyMove } from './gridKeyboard.js';
 import { fieldTakesPaste, pasteReportKey, pasteWrites, pastedPieces } from './gridPaste.js';
 
 const GRID_ID = 'timelineGrid';
@@ -69,11 +62,16 @@ function bolusFieldText(entry) {
   return typeof bolus === 'number' && Number.isFinite(bolus) && bolus !== 0 ? formatNumber(bolus) : '';
 }
 
+// A text field with a decimal keypad, not a number field: Chromium's number field drops a typed
+// comma in every locale ("12,5" became 125 mg) and hides text it cannot parse behind an empty
+// value. As text, the engine hands over exactly what was typed, the state's parser reads the
+// first comma as the decimal point, and the caret is reported.
 function makeField(index, field, className) {
   const input = document.createElement('input');
-  input.type = 'number';
-  input.step = 'any';
+  input.type = 'text';
   input.inputMode = 'decimal';
+  input.autocomplete = 'off';
+  input.spellcheck = false;
   input.placeholder = '0';
   input.className = className;
   input.dataset.idx = String(index);
@@ -139,10 +137,9 @@ function currentFields(grid) {
   return { bolus: bolusFields, rate: rateFields };
 }
 
-// Write a field's text unless it already shows exactly that. A number field holding text that is
-// not a number reports an empty value, so such a field is rewritten too.
+// Write a field's text unless it already shows exactly that.
 function writeText(field, text) {
-  if (field.value !== text || (field.validity && field.validity.badInput)) field.value = text;
+  if (field.value !== text) field.value = text;
 }
 
 // `events`: the timeline events of the update that restyles, one per entry.
@@ -185,17 +182,8 @@ function isGridField(node) {
   return Boolean(data) && data.idx !== undefined && data.idx !== '' && (data.field === 'bolusMg' || data.field === 'perfRate');
 }
 
-// The length of a field's text, or null while it holds text that is not a number (a number
-// field then reports no value).
-function textLength(field) {
-  return field.validity?.badInput ? null : field.value.length;
-}
-
-// The caret of the grid field with focus and that field's text length as last seen.
-let caret = UNKNOWN_CARET;
-let caretTextLength = null;
-// Set while the grid itself moves the focus: the field reached counts as arrived at.
-let movingFocus = false;
+// The field the grid's own last move reached, while nothing else has happened in it.
+let arrivedField = null;
 
 function onGridInput(event) {
   const field = event.target;
@@ -203,32 +191,28 @@ function onGridInput(event) {
   const idx = field.dataset.idx;
   const name = field.dataset.field;
   if (idx === undefined || idx === '' || !name) return;
-  const length = textLength(field);
-  caret = caretAfterInput(caret, { inputType: event.inputType, oldLength: caretTextLength, newLength: length });
-  caretTextLength = length;
+  arrivedField = null;
   setTimelineEntry(Number(idx), name, field.value);
 }
 
-function onGridFocusIn(event) {
-  if (!isGridField(event.target)) return;
-  caret = movingFocus ? ARRIVED_CARET : UNKNOWN_CARET;
-  caretTextLength = textLength(event.target);
-}
-
-// A click places the caret where the engine will not say.
-function onGridPointerDown(event) {
-  if (isGridField(event.target)) caret = UNKNOWN_CARET;
+function forgetArrival() {
+  arrivedField = null;
 }
 
 // The field reached gets its whole text selected, as a spreadsheet's cell is: typing replaces it.
 function moveFocusTo(field) {
-  movingFocus = true;
-  try {
-    field.focus();
-  } finally {
-    movingFocus = false;
-  }
+  field.focus();
   field.select();
+  arrivedField = field;
+}
+
+function fieldEdges(field) {
+  return caretEdges({
+    selectionStart: field.selectionStart,
+    selectionEnd: field.selectionEnd,
+    length: field.value.length,
+    arrived: field === arrivedField,
+  });
 }
 
 function onGridKeydown(event) {
@@ -238,14 +222,13 @@ function onGridKeydown(event) {
   const { bolus, rate } = currentFields(grid);
   const index = Number(field.dataset.idx);
   const name = field.dataset.field;
-  const length = textLength(field);
-  const move = gridKeyMove(event, { index, field: name, count: rate.length, ...caretEdges(caret, length) });
+  const move = gridKeyMove(event, { index, field: name, count: rate.length, ...fieldEdges(field) });
   if (!move) {
-    caret = caretAfterKey(caret, event, length);
+    arrivedField = null;
     return;
   }
-  // Also for Up and Down, which would step a number field's value: in the grid they move
-  // between bolus and rate, as a spreadsheet user expects.
+  // Also for Up and Down, which would send the caret to an edge of the text: in the grid they
+  // move between bolus and rate, as a spreadsheet user expects.
   event.preventDefault();
   const target = move.to ? (move.to.field === 'bolusMg' ? bolus : rate)[move.to.index] : null;
   if (target) moveFocusTo(target);
@@ -284,8 +267,8 @@ export function attachTimelineGridHandler() {
   const grid = gridContainer();
   if (!grid || handlerAttached) return;
   grid.addEventListener('input', onGridInput);
-  grid.addEventListener('focusin', onGridFocusIn);
-  grid.addEventListener('pointerdown', onGridPointerDown);
+  grid.addEventListener('pointerdown', forgetArrival);
+  grid.addEventListener('focusout', forgetArrival);
   grid.addEventListener('keydown', onGridKeydown);
   grid.addEventListener('paste', onGridPaste);
   handlerAttached = true;

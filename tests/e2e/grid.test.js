@@ -23,6 +23,7 @@ async function readGrid() {
         carried: rate.classList.contains('rate-carried'),
         idx: [bolus.dataset.idx, rate.dataset.idx],
         types: [bolus.type, rate.type],
+        inputModes: [bolus.inputMode, rate.inputMode],
         placeholders: [bolus.placeholder, rate.placeholder],
       };
     });
@@ -59,7 +60,8 @@ test('the default grid has 61 empty cells from 0 to 300 min, every rate carried'
   cells.forEach((cell, i) => {
     assert.equal(cell.heading, `${i * 5} min`);
     assert.deepEqual(cell.idx, [String(i), String(i)]);
-    assert.deepEqual(cell.types, ['number', 'number']);
+    assert.deepEqual(cell.types, ['text', 'text']);
+    assert.deepEqual(cell.inputModes, ['decimal', 'decimal']);
     assert.deepEqual(cell.placeholders, ['0', '0']);
     assert.equal(cell.bolus, '');
     assert.equal(cell.rate, '');

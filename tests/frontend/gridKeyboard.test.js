@@ -1,18 +1,9 @@
-// The grid's keys and the caret it follows in number fields, whose caret no engine reports. The
-// caret is checked against a model of a field (its text and selection, as the engines edit
-// them): the grid must never take the caret for being at an edge when it is inside the text.
+// The grid's keys: where each one takes the focus, and when the caret counts as being at an
+// edge of the field's text (the fields are text fields, whose selection the engine reports).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fc from 'fast-check';
 
-import {
-  ARRIVED_CARET,
-  UNKNOWN_CARET,
-  caretAfterInput,
-  caretAfterKey,
-  caretEdges,
-  gridKeyMove,
-} from '../../frontend/scripts/gridKeyboard.js';
+import { caretEdges, gridKeyMove } from '../../frontend/scripts/gridKeyboard.js';
 
 test('where each key moves the focus', () => {
   const from = (index, field, edges = {}) => ({ index, field, count: 61, atStart: false, atEnd: false, ...edges });
@@ -42,172 +33,19 @@ test('where each key moves the focus', () => {
   for (const [what, event, origin, expected] of cases) assert.deepEqual(gridKeyMove(event, origin), expected, what);
 });
 
-// ---- a number field as the engines edit it ----
-
-// Text that is not a number: the field reports no value, so its length is hidden.
-const hidden = (text) => text !== '' && !/^-?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?$/i.test(text);
-
-function newField(text, start = text.length, end = start) {
-  return { text, start, end };
-}
-
-const lengthOf = (field) => (hidden(field.text) ? null : field.text.length);
-
-// One action on the field and on the caret the grid follows, as the grid's listeners see it:
-// keys first (caretAfterKey), then the text's change (caretAfterInput, only when the text changed).
-function act(state, action) {
-  const { field } = state;
-  const len = field.text.length;
-  const replace = (from, to, inserted) => {
-    field.text = field.text.slice(0, from) + inserted + field.text.slice(to);
-    field.start = field.end = from + inserted.length;
-  };
-  // Typing always raises "input" (typing "0" over a selected "0" too); a deletion only when
-  // something was deleted.
-  const edit = (inputType, change) => {
-    const before = { ...field };
-    change();
-    if (field.text === before.text && field.start === before.start && field.end === before.end) return;
-    state.caret = caretAfterInput(state.caret, { inputType, oldLength: state.seenLength, newLength: lengthOf(field) });
-    state.seenLength = lengthOf(field);
-  };
-  const press = (event, move) => {
-    state.caret = caretAfterKey(state.caret, event, lengthOf(field));
-    move();
-  };
-  switch (action.type) {
-    case 'char':
-      edit('insertText', () => replace(field.start, field.end, action.char));
-      break;
-    case 'backspace':
-      edit('deleteContentBackward', () => {
-        if (field.start < field.end) replace(field.start, field.end, '');
-        else if (field.start > 0) replace(field.start - 1, field.start, '');
-      });
-      break;
-    case 'delete':
-      edit('deleteContentForward', () => {
-        if (field.start < field.end) replace(field.start, field.end, '');
-        else if (field.start < len) replace(field.start, field.start + 1, '');
-      });
-      break;
-    case 'key':
-      press({ key: action.key, shiftKey: action.shift }, () => {
-        const collapsed = field.start === field.end;
-        if (action.shift) {
-          if (action.key === 'ArrowLeft') field.start = Math.max(0, field.start - 1);
-          if (action.key === 'ArrowRight') field.end = Math.min(len, field.end + 1);
-          if (action.key === 'Home') field.start = 0;
-          if (action.key === 'End') field.end = len;
-          return;
-        }
-        let at;
-        if (action.key === 'Home') at = 0;
-        else if (action.key === 'End') at = len;
-        else if (action.key === 'ArrowLeft') at = collapsed ? Math.max(0, field.start - 1) : field.start;
-        else at = collapsed ? Math.min(len, field.end + 1) : field.end;
-        field.start = field.end = at;
-      });
-      break;
-    case 'selectAll':
-      press({ key: 'a', ctrlKey: true }, () => {
-        field.start = 0;
-        field.end = len;
-      });
-      break;
-    case 'click': {
-      // Places the caret, or selects a range when dragged.
-      state.caret = UNKNOWN_CARET;
-      const [a, b] = [action.from, action.to].map((p) => Math.min(len, p));
-      field.start = Math.min(a, b);
-      field.end = Math.max(a, b);
-      break;
-    }
-    case 'script':
-      // A script sets the text (the caret goes to the end) and raises "input" with no input type.
-      field.text = action.text;
-      field.start = field.end = action.text.length;
-      state.caret = caretAfterInput(state.caret, { inputType: undefined, oldLength: state.seenLength, newLength: lengthOf(field) });
-      state.seenLength = lengthOf(field);
-      break;
-    default:
-      throw new Error(action.type);
-  }
-}
-
-// A field reached by the grid's own move (whole text selected), or by a click.
-function arrive(text) {
-  return { field: newField(text, 0, text.length), caret: ARRIVED_CARET, seenLength: lengthOf(newField(text)) };
-}
-function clickInto(text, at) {
-  return { field: newField(text, at), caret: UNKNOWN_CARET, seenLength: lengthOf(newField(text)) };
-}
-
-const edges = (state) => caretEdges(state.caret, lengthOf(state.field));
-const typed = (text) => [...text].map((char) => ({ type: 'char', char }));
-const key = (name, shift = false) => ({ type: 'key', key: name, shift });
-
-test('the caret is known at an edge where the field\'s history shows it', () => {
+test('the caret is at an edge only where the text really ends', () => {
   const cases = [
-    // [what, start, actions, expected { atStart, atEnd }]
-    ['reached by a grid move: both edges, as a spreadsheet cell', arrive('0.3'), [], [true, true]],
-    ['clicked into: unknown', clickInto('0.3', 3), [], [false, false]],
-    ['an empty field is at both edges', clickInto('', 0), [], [true, true]],
-    ['typed into an empty field: at the end', clickInto('', 0), typed('0.3'), [false, true]],
-    ['typed over the selected text of a reached field', arrive('12'), typed('0.3'), [false, true]],
-    ['one step left of the end is inside', clickInto('', 0), [...typed('0.3'), key('ArrowLeft')], [false, false]],
-    ['and one step right is the end again', clickInto('', 0), [...typed('0.3'), key('ArrowLeft'), key('ArrowRight')], [false, true]],
-    ['Home', clickInto('0.3', 1), [key('Home')], [true, false]],
-    ['Home, then right to the end', clickInto('0.3', 1), [key('Home'), key('ArrowRight'), key('ArrowRight'), key('ArrowRight')], [false, true]],
-    ['End', clickInto('0.3', 1), [key('End')], [false, true]],
-    ['Left on a reached field collapses to the start', arrive('0.3'), [key('ArrowLeft')], [true, false]],
-    ['Ctrl+A selects the whole text: Left and Right collapse it first', clickInto('0.3', 1), [{ type: 'selectAll' }], [false, false]],
-    ['Ctrl+A then Right: the end', clickInto('0.3', 1), [{ type: 'selectAll' }, key('ArrowRight')], [false, true]],
-    ['Shift extends a selection: unknown', clickInto('', 0), [...typed('0.3'), key('ArrowLeft', true)], [false, false]],
-    ['until End says where the caret is', clickInto('', 0), [...typed('0.3'), key('ArrowLeft', true), key('End')], [false, true]],
-    ['Backspace at the end stays at the end', clickInto('', 0), [...typed('0.35'), { type: 'backspace' }], [false, true]],
-    ['Delete at the start stays at the start', clickInto('0.3', 2), [key('Home'), { type: 'delete' }], [true, false]],
-    ['text that is not a number (length hidden) typed at the end', clickInto('', 0), typed('1e'), [false, true]],
-    ['and one step left, then right, of it', clickInto('', 0), [...typed('1e'), key('ArrowLeft'), key('ArrowRight')], [false, true]],
-    ['a click inside the typed text', clickInto('', 0), [...typed('0.3'), { type: 'click', from: 1, to: 1 }], [false, false]],
-    ['a text set by a script leaves the caret at the end', clickInto('7', 0), [{ type: 'script', text: '0.3' }], [false, true]],
+    // [what, field, expected [atStart, atEnd]]
+    ['an empty field is at both edges', { selectionStart: 0, selectionEnd: 0, length: 0 }, [true, true]],
+    ['reached by a grid move, its text selected: both edges, as a spreadsheet cell', { selectionStart: 0, selectionEnd: 3, length: 3, arrived: true }, [true, true]],
+    ['the whole text selected by the user: Left and Right collapse it first', { selectionStart: 0, selectionEnd: 3, length: 3 }, [false, false]],
+    ['part of the text selected', { selectionStart: 1, selectionEnd: 3, length: 3, arrived: true }, [false, false]],
+    ['caret before the text', { selectionStart: 0, selectionEnd: 0, length: 3 }, [true, false]],
+    ['caret after the text', { selectionStart: 3, selectionEnd: 3, length: 3 }, [false, true]],
+    ['caret inside the text', { selectionStart: 1, selectionEnd: 1, length: 3 }, [false, false]],
+    // "." set by a script, Left twice and "0" typed: "0." with the caret after the 0.
+    ['"0." with the caret after the 0 is not at the start', { selectionStart: 1, selectionEnd: 1, length: 2 }, [false, false]],
+    ['an engine that reports no caret: no edge', { selectionStart: null, selectionEnd: null, length: 3 }, [false, false]],
   ];
-  for (const [what, start, actions, [atStart, atEnd]] of cases) {
-    const state = structuredClone(start);
-    for (const action of actions) act(state, action);
-    assert.deepEqual(edges(state), { atStart, atEnd }, what);
-  }
-});
-
-const action = fc.oneof(
-  fc.record({ type: fc.constant('char'), char: fc.constantFrom(...'0123456789.-e') }),
-  fc.record({ type: fc.constantFrom('backspace', 'delete', 'selectAll') }),
-  fc.record({ type: fc.constant('key'), key: fc.constantFrom('ArrowLeft', 'ArrowRight', 'Home', 'End'), shift: fc.boolean() }),
-  fc.record({ type: fc.constant('click'), from: fc.nat(8), to: fc.nat(8) }),
-  fc.record({ type: fc.constant('script'), text: fc.stringMatching(/^[0-9.e-]{0,5}$/) }),
-);
-const start = fc.oneof(
-  fc.stringMatching(/^[0-9.e-]{0,5}$/).map(arrive),
-  fc.tuple(fc.stringMatching(/^[0-9.e-]{0,5}$/), fc.nat(6)).map(([text, at]) => clickInto(text, Math.min(at, text.length))),
-);
-
-test('whatever the user does, an edge the grid sees is a real one', () => {
-  fc.assert(
-    fc.property(start, fc.array(action, { maxLength: 30 }), (initial, actions) => {
-      const state = structuredClone(initial);
-      const check = () => {
-        const { text, start: from, end: to } = state.field;
-        const whole = from === 0 && to === text.length;
-        const { atStart, atEnd } = edges(state);
-        if (atStart) assert.ok(text === '' || whole || (from === 0 && to === 0), `at the start: ${JSON.stringify(state)}`);
-        if (atEnd) assert.ok(text === '' || whole || (from === text.length && to === text.length), `at the end: ${JSON.stringify(state)}`);
-      };
-      check();
-      for (const step of actions) {
-        act(state, step);
-        check();
-      }
-    }),
-    { numRuns: 2000 },
-  );
+  for (const [what, field, [atStart, atEnd]] of cases) assert.deepEqual(caretEdges(field), { atStart, atEnd }, what);
 });

@@ -10,6 +10,7 @@ import {
   INFUSION_UNITS,
   CalculatorEngine,
   parseDecimal,
+  readTypedDecimal,
   formatNumber,
   processTimelineEvents,
   rateToMgKgMin,
@@ -128,6 +129,27 @@ describe('parseDecimal', () => {
   ];
   for (const [input, expected] of cases) {
     test(`${JSON.stringify(input) ?? String(input)} -> ${expected}`, () => assert.equal(parseDecimal(input), expected));
+  }
+});
+
+describe('readTypedDecimal', () => {
+  // The first comma is the decimal point; what follows the leading number is ignored.
+  const cases = [
+    ['12,5', 12.5],
+    ['12.5', 12.5],
+    [',5', 0.5],
+    ['1,2,3', 1.2],
+    [' 72,5 ', 72.5],
+    ['-0,3', -0.3],
+    ['1,234.5', 1.234],
+    [',', null],
+    ['', null],
+    ['abc', null],
+    [0.3, 0.3],
+    [null, null],
+  ];
+  for (const [input, expected] of cases) {
+    test(`${JSON.stringify(input)} -> ${expected}`, () => assert.equal(readTypedDecimal(input), expected));
   }
 });
 

@@ -9,6 +9,7 @@ import {
   parsePlan,
   planFromScreen,
   planTimelineInputs,
+  planWeightText,
   serialisePlan,
 } from '../../frontend/scripts/planFile.js';
 import { buildTimelineInputs } from '../../frontend/scripts/simulationState.js';
@@ -51,6 +52,23 @@ test('a plan survives serialising and parsing: every field, switch and entry', (
   assert.deepEqual(plan.models, { domino: true, clements: false, kamp: true });
   assert.deepEqual(planTimelineInputs(plan), screen.timelineInputs);
   assert.equal(serialisePlan(plan), text, 'serialising the parsed plan gives the same bytes');
+});
+
+test('the weight is kept as typed when it is a plain number, else as the number it is read as', () => {
+  const cases = [
+    ['72.50', '72.50'],
+    ['', ''],
+    ['72,5', '72.5'],
+    [' 72,5 ', '72.5'],
+    ['72 kg', '72'],
+    ['abc', ''],
+    ['1e999', ''],
+  ];
+  for (const [typed, kept] of cases) {
+    assert.equal(planWeightText(typed), kept, JSON.stringify(typed));
+    const reopened = parsePlan(new TextEncoder().encode(serialisePlan(planFromScreen(screenWith({ weight: typed })))));
+    assert.equal(reopened.ok && reopened.plan.patient.weight, kept, `${JSON.stringify(typed)} reopens`);
+  }
 });
 
 test('entries are sparse: untouched time points are not written', () => {

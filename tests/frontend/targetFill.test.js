@@ -5,7 +5,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { PK_MODELS, generateSimulationData } from '../../frontend/scripts/pkCore.js';
-import { computeTargetFill, roundSignificant, FILL_FAILURES } from '../../frontend/scripts/targetFill.js';
+import { computeTargetFill, roundSignificant, steppedTimePoint, FILL_FAILURES } from '../../frontend/scripts/targetFill.js';
 import { referenceCurve, sampleTimes, gridInputs } from './support/concentrationReference.js';
 
 // Half a unit in the third significant digit of x: the most that rounding may move it.
@@ -259,6 +259,8 @@ test('a fill that cannot be made says why and writes nothing', () => {
     [{ fromTime: 30, toTime: 10 }, FILL_FAILURES.RANGE_REVERSED],
     [{ maxRate: -1 }, FILL_FAILURES.BAD_MAX_RATE],
     [{ maxRate: 'fast' }, FILL_FAILURES.BAD_MAX_RATE],
+    // a decimal comma typed in a time is a time between points, never a tenfold time
+    [{ fromTime: '12,5' }, FILL_FAILURES.NOT_A_TIME_POINT],
     [{ weightKg: 1e-300, timelineInputs: gridInputs(12, 5, { 0: { bolusMg: 1e308 } }) }, FILL_FAILURES.OUT_OF_RANGE],
   ];
   for (const [change, reason] of cases) {
@@ -268,6 +270,31 @@ test('a fill that cannot be made says why and writes nothing', () => {
   const typed = computeTargetFill({ ...base, targetNgMl: '150', fromTime: '0', toTime: '60', maxRate: '' });
   assert.equal(typed.ok, true);
   assert.equal(typed.timelineInputs[0].bolusMg, 3.37);
+  // A decimal comma in the target and the maximum rate reads as a point.
+  const withCommas = computeTargetFill({ ...base, targetNgMl: '150,0', maxRate: '0,1' });
+  const withPoints = computeTargetFill({ ...base, targetNgMl: '150.0', maxRate: '0.1' });
+  assert.deepEqual(withCommas, withPoints);
+  assert.equal(withCommas.ok, true);
+});
+
+test('Up and Down step a time field through the grid\'s time points', () => {
+  const times = [0, 5, 10, 15];
+  const cases = [
+    // [typed, direction, expected]
+    ['5', 1, 10],
+    ['5', -1, 0],
+    ['7', 1, 10],
+    ['7,5', -1, 5],
+    ['15', 1, 15],
+    ['0', -1, 0],
+    ['', 1, 0],
+    ['abc', -1, 0],
+    ['99', -1, 15],
+  ];
+  for (const [typed, direction, expected] of cases) {
+    assert.equal(steppedTimePoint(times, typed, direction), expected, `${typed} ${direction}`);
+  }
+  assert.equal(steppedTimePoint([], '5', 1), null);
 });
 
 test('three significant digits, rounded from the exact value', () => {

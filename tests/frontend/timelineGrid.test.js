@@ -6,7 +6,7 @@ import { processTimelineEvents } from '../../frontend/scripts/pkCore.js';
 import { state, buildTimelineInputs } from '../../frontend/scripts/simulationState.js';
 
 function fakeField(idx, field) {
-  return { dataset: { idx: String(idx), field }, className: '', value: '', validity: { badInput: false } };
+  return { dataset: { idx: String(idx), field }, className: '', value: '' };
 }
 
 // A grid of `count` cells. The document answers for the grid only: asking it for any other
@@ -100,10 +100,10 @@ test('a field already showing its text is not written; one holding no number is'
   const emptyBolus = countWrites(bolus[1]);
   updateTimelineGridStyles(events);
   assert.deepEqual([carriedRate.writes, emptyBolus.writes], [0, 0]);
-  // A number field holding "abc" reports an empty value, as if it showed the right text.
-  bolus[1].validity.badInput = true;
+  // Text left in a field that holds no number is written over once focus has left it.
+  bolus[1].value = 'abc';
   updateTimelineGridStyles(events);
-  assert.equal(emptyBolus.writes, 1);
+  assert.deepEqual([emptyBolus.writes, bolus[1].value], [2, '']);
 });
 
 test('without a timeline, or without the grid, nothing is touched', () => {

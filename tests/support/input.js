@@ -5,8 +5,13 @@
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
+import { waitUntil } from './wait.js';
+
 const { By, Key } = await import('selenium-webdriver');
 const run = promisify(execFile);
+
+// X key names of the characters typed into number texts.
+const X_KEY_NAMES = Object.freeze({ ',': 'comma', '.': 'period', '-': 'minus', '+': 'plus', ' ': 'space', '\b': 'BackSpace' });
 
 export { By, Key };
 
@@ -205,6 +210,33 @@ export class EngineInput {
     if (hadText) await field.sendKeys(Key.BACK_SPACE);
     if (text !== '') await field.sendKeys(text);
     if (confirm) await field.sendKeys(Key.ENTER);
+  }
+
+  // Real key presses that replace the field's text, as a user types: WebDriver's key input in
+  // Chromium; in WebKit, whose driver sends no keys, X key events on the virtual display, each
+  // sent once the field shows the one before (WebKit loses keys sent faster than it takes them).
+  // A key the field never takes fails the call: an engine that drops a typed character is
+  // exactly what this input is for.
+  async typeKeys(idOrCss, text) {
+    const selector = asSelector(idOrCss);
+    await this.click(selector);
+    const fieldText = () => this.driver.executeScript((sel) => document.querySelector(sel).value, selector);
+    // The old text selected and deleted with a key, as `type` does.
+    const hadText = await this.driver.executeScript((sel) => {
+      const field = document.querySelector(sel);
+      field.select();
+      return field.value !== '';
+    }, selector);
+    const keys = hadText ? `\b${text}` : text;
+    if (this.webDriverInput) {
+      await this.element(selector).sendKeys(...[...keys].map((k) => (k === '\b' ? Key.BACK_SPACE : k)));
+      return;
+    }
+    for (const character of keys) {
+      const before = await fieldText();
+      await run('xdotool', ['key', '--clearmodifiers', X_KEY_NAMES[character] ?? character]);
+      await waitUntil(async () => (await fieldText()) !== before, { timeoutMs: 5000, message: `the key "${character}" to reach ${selector}` });
+    }
   }
 
   // Keystrokes one by one into the field, after its current text; '\b' is a backspace.

@@ -111,6 +111,11 @@ export class AppPage {
     return this.input.type(idOrCss, text, options);
   }
 
+  // Real key presses replacing the field's text, in both engines (see EngineInput.typeKeys).
+  typeKeys(idOrCss, text) {
+    return this.input.typeKeys(idOrCss, text);
+  }
+
   // Keystrokes after the field's current text; '\b' is a backspace.
   keys(idOrCss, text) {
     return this.input.keys(idOrCss, text);
@@ -209,19 +214,20 @@ export class AppPage {
     return result.value;
   }
 
-  // The chart's update and the table's text follow an edit one frame after the frame that shows
-  // it: waits until neither is still waiting. A page that stops drawing frames fails the wait
-  // after timeoutMs instead of holding the driver.
+  // The chart's update, the table's text and the readouts follow an edit one frame after the
+  // frame that shows it: waits until none is still waiting. A page that stops drawing frames
+  // fails the wait after timeoutMs instead of holding the driver.
   async viewsSettled(timeoutMs = 10000) {
     const result = await this.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const timeoutMs = arguments[0];
        const base = document.baseURI;
-       Promise.all([import(new URL('scripts/chartManager.js', base).href), import(new URL('scripts/dataTable.js', base).href)])
-         .then(([chart, table]) => {
+       const views = ['scripts/chartManager.js', 'scripts/dataTable.js', 'scripts/readoutsView.js'];
+       Promise.all(views.map((view) => import(new URL(view, base).href)))
+         .then(([chart, table, readouts]) => {
            const watchdog = setTimeout(() => done('still pending after ' + timeoutMs + ' ms'), timeoutMs);
            const poll = () => {
-             if (chart.chartUpdatePending() || table.tableWritePending()) return requestAnimationFrame(poll);
+             if (chart.chartUpdatePending() || table.tableWritePending() || readouts.readoutsPending()) return requestAnimationFrame(poll);
              clearTimeout(watchdog);
              done(null);
            };
