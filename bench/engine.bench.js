@@ -3,13 +3,13 @@
 import {
   PK_MODELS,
   generateSimulationData,
-} from '../frontend/scripts/pkCore.js';
+} from '../frontend/scripts/engine/pkCore.js';
 import {
   state,
   rebuildTimeline,
   setTimelineEntry,
   updateSimulation,
-} from '../frontend/scripts/simulationState.js';
+} from '../frontend/scripts/state/simulationState.js';
 
 const WARMUP_RUNS = 200;
 const MEASURED_RUNS = 500;

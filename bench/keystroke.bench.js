@@ -52,7 +52,7 @@ process.env.SE_OFFLINE = 'true';
 // Runs in the page: all three models on, the grid's resolution set through its own fields (as
 // a user would), the table open.
 async function setUpGridInPage(timerMin, timespanCount) {
-  const st = await import(new URL('scripts/simulationState.js', document.baseURI).href);
+  const st = await import(new URL('scripts/state/simulationState.js', document.baseURI).href);
   for (const id of ['chkDomino', 'chkClements', 'chkKamp']) {
     const box = document.getElementById(id);
     if (!box.checked) {
@@ -77,7 +77,7 @@ async function setUpGridInPage(timerMin, timespanCount) {
 // stopped animating) or 'plain-animating' (the same field, the chart animating as it does while
 // the rate is typed). gapMs 0 types at every frame.
 async function typeInPage(target, { keystrokes, warmUp, gapMs }) {
-  const st = await import(new URL('scripts/simulationState.js', document.baseURI).href);
+  const st = await import(new URL('scripts/state/simulationState.js', document.baseURI).href);
   const plain = target.startsWith('plain');
   const animating = target === 'plain-animating';
   let field;

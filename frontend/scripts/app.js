@@ -1,6 +1,6 @@
 // Start-up and wiring of the main window: runs the start-up sequence once the document is
 // parsed, hands the views to the simulation state and attaches every control's handler once.
-import { MODES } from './pkCore.js';
+import { MODES } from './engine/pkCore.js';
 import {
   state,
   setViews,
@@ -10,33 +10,33 @@ import {
   readPositiveInt,
   updateSimulation,
   MAX_TIMESPAN_COUNT,
-} from './simulationState.js';
-import { initI18n, getCurrentLang } from './i18n.js';
-import { applyTheme, getStoredTheme, onThemeApplied } from './theme.js';
-import { initChart, updateChartSeries, relabelChart, refreshChartTheme } from './chartManager.js';
+} from './state/simulationState.js';
+import { initI18n, getCurrentLang } from './platform/i18n.js';
+import { applyTheme, getStoredTheme, onThemeApplied } from './platform/theme.js';
+import { initChart, updateChartSeries, relabelChart, refreshChartTheme } from './views/chartManager.js';
 import {
   renderTimelineGrid,
   updateTimelineGridStyles,
   clearTimelineGridFields,
   attachTimelineGridHandler,
-} from './timelineGrid.js';
-import { renderDataTable } from './dataTable.js';
-import { triggerExport } from './csvExport.js';
-import { initCalculatorUI } from './calculator.js';
-import { initReadoutsUI, renderReadouts } from './readoutsView.js';
-import { initTargetUI } from './targetView.js';
-import { initModelSourcesUI } from './modelSourcesView.js';
-import { initPrintUI } from './printReport.js';
+} from './views/grid/timelineGrid.js';
+import { renderDataTable } from './views/dataTable.js';
+import { triggerExport } from './report/csvExport.js';
+import { initCalculatorUI } from './views/calculator.js';
+import { initReadoutsUI, renderReadouts } from './views/readoutsView.js';
+import { initTargetUI } from './views/targetView.js';
+import { initModelSourcesUI } from './views/modelSourcesView.js';
+import { initPrintUI } from './print/printReport.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
   applyModeLooks,
   showWeightWarning,
   showOverflowNotice,
-} from './windowView.js';
-import { enforceIntegerInput, onFieldCommit } from './integerField.js';
-import { applyPlan, attachPlanHandlers, currentPlan, markPlanSaved, openPlanAtStart } from './planSession.js';
-import { attachUndoHandlers } from './undoHistory.js';
+} from './views/windowView.js';
+import { enforceIntegerInput, onFieldCommit } from './views/integerField.js';
+import { applyPlan, attachPlanHandlers, currentPlan, markPlanSaved, openPlanAtStart } from './plan/planSession.js';
+import { attachUndoHandlers } from './plan/undoHistory.js';
 
 const hasDocument = typeof document !== 'undefined';
 

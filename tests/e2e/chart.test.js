@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { REPO_ROOT } from './support/engines.js';
-import { CLINICAL_THRESHOLDS, PK_MODELS } from '../../frontend/scripts/pkCore.js';
+import { CLINICAL_THRESHOLDS, PK_MODELS } from '../../frontend/scripts/engine/pkCore.js';
 import { sessionPerFile, FRENCH_DARK, bolusField, rateField } from './support/perFile.js';
 import { sameColour, withColourProbe } from '../support/colour.js';
 

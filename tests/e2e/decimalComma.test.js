@@ -11,13 +11,13 @@ for (const systemLanguage of ['fr-FR', 'en-US']) {
   describe(`engine locale ${systemLanguage}`, () => {
     const page = sessionPerFile({ sessionOptions: { systemLanguage }, openEach: FRENCH_INTERFACE });
 
-    const entry = (index) => page.withModule('scripts/simulationState.js', (m, i) => m.state.timelineInputs[i], index);
+    const entry = (index) => page.withModule('scripts/state/simulationState.js', (m, i) => m.state.timelineInputs[i], index);
     const firstRow = async () => {
       await page.viewsSettled();
       return page.texts('#dataTableBody tr:first-child td');
     };
     // The table's first row as the engine computes it for a bolus at 0 min and a weight.
-    const expectedFirstRow = (bolusMg, weightKg) => page.withModule('scripts/pkCore.js', (m, bolus, weight) => {
+    const expectedFirstRow = (bolusMg, weightKg) => page.withModule('scripts/engine/pkCore.js', (m, bolus, weight) => {
       const inputs = [{ time: 0, bolusMg: bolus, perfRate: '' }, { time: 5, bolusMg: 0, perfRate: '' }];
       const cp = (model) => m.generateSimulationData({ model, weightKg: weight, timelineInputs: inputs })[0].cp;
       return ['0 min', String(bolus), '0', ...[m.PK_MODELS.DOMINO, m.PK_MODELS.CLEMENTS, m.PK_MODELS.KAMP].map((model) => String(cp(model)))];
@@ -41,7 +41,7 @@ for (const systemLanguage of ['fr-FR', 'en-US']) {
       await page.typeKeys(bolusField(0), '12,5');
       await page.typeKeys('patientWeight', '72,5');
       assert.equal(await page.value('patientWeight'), '72,5');
-      assert.equal(await page.withModule('scripts/simulationState.js', (m) => m.effectiveWeight()), 72.5);
+      assert.equal(await page.withModule('scripts/state/simulationState.js', (m) => m.effectiveWeight()), 72.5);
       assert.deepEqual(await firstRow(), await expectedFirstRow(12.5, 72.5));
       assert.equal(await page.isShown('weightWarning'), false, 'no warning for 72.5 kg');
     });
@@ -72,7 +72,7 @@ for (const systemLanguage of ['fr-FR', 'en-US']) {
       const figures = await Promise.all(['calcBolusMl', 'calcRateMlH', 'calcStockMl', 'calcDiluentMl'].map((id) => page.text(id)));
       // 12.5 mg / 2.5 mg/mL; 0.3 mg/kg/h × 72.5 kg / 2.5 mg/mL; 2.5 mg/mL × 12.5 mL from 12.5 mg/mL.
       assert.deepEqual(figures, ['5.00', '8.70', '2.50', '10.00']);
-      const expectedTime = await page.withModule('scripts/calculator.js', (m) => m.syringeFigureTexts({
+      const expectedTime = await page.withModule('scripts/views/calculator.js', (m) => m.syringeFigureTexts({
         concText: '2.5', bolusText: '12.5', rateText: '0.3', weightText: '72.5', syringeMlText: '12.5', stockText: '12.5',
       }).calcSyringeTime);
       assert.equal(await page.text('calcSyringeTime'), expectedTime);
@@ -85,9 +85,9 @@ for (const systemLanguage of ['fr-FR', 'en-US']) {
       await page.select('targetModel', 'kamp');
       await page.typeKeys('targetMaxRate', '0,02');
       await page.click('btnTargetApply');
-      const expected = await page.withModule('scripts/targetFill.js', async (m) => {
-        const { PK_MODELS } = await import(new URL('scripts/pkCore.js', document.baseURI).href);
-        const { buildTimelineInputs } = await import(new URL('scripts/simulationState.js', document.baseURI).href);
+      const expected = await page.withModule('scripts/engine/targetFill.js', async (m) => {
+        const { PK_MODELS } = await import(new URL('scripts/engine/pkCore.js', document.baseURI).href);
+        const { buildTimelineInputs } = await import(new URL('scripts/state/simulationState.js', document.baseURI).href);
         const fill = m.computeTargetFill({
           model: PK_MODELS.KAMP, weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: buildTimelineInputs(5, 60),
           targetNgMl: '12.5', fromTime: '0', toTime: '300', maxRate: '0.02',

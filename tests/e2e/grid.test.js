@@ -67,7 +67,7 @@ test('the default grid has 61 empty cells from 0 to 300 min, every rate carried'
     assert.equal(cell.rate, '');
     assert.ok(cell.carried && !cell.explicit, `cell ${i} carried`);
   });
-  assert.deepEqual(cells[0].captions, await page.withModule('scripts/i18n.js', (m) => [m.t('timeline.bolus'), m.t('timeline.perf')]));
+  assert.deepEqual(cells[0].captions, await page.withModule('scripts/platform/i18n.js', (m) => [m.t('timeline.bolus'), m.t('timeline.perf')]));
   const cellBox = await page.rect('#timelineGrid > :first-child');
   assert.ok(cellBox.width >= 80 - 0.5, `cell width ${cellBox.width}`);
 });
@@ -225,7 +225,7 @@ async function viewsAfterUpdate() {
   await page.viewsSettled();
   const table = await page.driver.executeScript(() => [...document.getElementById('dataTableBody').rows].map((row) => row.cells[2].textContent));
   const chart = await page.driver.executeScript(() => Chart.getChart('pkChart').data.datasets.map((d) => d.data));
-  const results = await page.withModule('scripts/simulationState.js', (m) =>
+  const results = await page.withModule('scripts/state/simulationState.js', (m) =>
     m.MODEL_SERIES.map(({ key }) => m.state.currentSimulationData[key]?.map((p) => p.cp)).filter(Boolean));
   return { table, chart, results };
 }
@@ -255,7 +255,7 @@ test('a row of rates pasted at 10 min fills 10, 15 and 20 min as one edit that o
   assert.deepEqual(after.table.slice(0, 6), ['0', '0', '0.3', '0.2', '0.1', '0.1']);
   assert.deepEqual(after.chart, after.results, 'the chart shows the new results');
   assert.ok(after.chart.every((series) => series[3] > 0), 'the infusion raises every curve');
-  assert.equal(await page.withModule('scripts/planSession.js', (m) => m.hasUnsavedChanges()), true);
+  assert.equal(await page.withModule('scripts/plan/planSession.js', (m) => m.hasUnsavedChanges()), true);
 
   await pressUndo();
   assert.deepEqual(await viewsAfterUpdate(), before, 'one Ctrl+Z takes the whole paste back');
@@ -273,7 +273,7 @@ test('a paste leaves out text that is not a number and values past the last time
   await page.paste(bolusField(58), '35\tabc\t10\t5\t6');
   const cells = await readGrid();
   assert.deepEqual(cells.slice(58).map((c) => c.bolus), ['35', '7', '10'], 'the text\'s time point keeps its bolus');
-  const expected = await page.withModule('scripts/i18n.js', (m) => m.t('timeline.paste_not_number_past_end'));
+  const expected = await page.withModule('scripts/platform/i18n.js', (m) => m.t('timeline.paste_not_number_past_end'));
   assert.deepEqual(await shownMessage(), { text: expected, kind: 'error' });
   assert.match(expected, /^Collage : /, 'in the language in use');
 });
@@ -302,7 +302,7 @@ test('Enter and Shift+Enter move along the time points and commit; Up and Down m
   await page.type(rateField(60), '0.5');
   await page.press(rateField(60), 'Enter');
   assert.equal(await focusedId(), 'rate_60');
-  const entries = await page.withModule('scripts/simulationState.js', (m) => m.state.timelineInputs.filter((e) => e.bolusMg !== 0 || e.perfRate !== ''));
+  const entries = await page.withModule('scripts/state/simulationState.js', (m) => m.state.timelineInputs.filter((e) => e.bolusMg !== 0 || e.perfRate !== ''));
   assert.deepEqual(entries, [{ time: 10, bolusMg: 1.5, perfRate: '' }, { time: 300, bolusMg: 0, perfRate: 0.5 }]);
 });
 

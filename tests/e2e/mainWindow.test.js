@@ -9,7 +9,7 @@ import { sessionPerFile, bolusField, rateField } from './support/perFile.js';
 // The session opens the app once on an empty profile: that is the first start.
 const page = sessionPerFile();
 
-const simulation = (body, ...args) => page.withModule('scripts/simulationState.js', body, ...args);
+const simulation = (body, ...args) => page.withModule('scripts/state/simulationState.js', body, ...args);
 const VERSION = '[data-i18n="app.version"]';
 const TIMELINE_TITLE = '[data-i18n="timeline.title"]';
 const TABLE_TITLE = '[data-i18n="table.summary_title"]';

@@ -19,7 +19,7 @@ async function screen() {
   await page.viewsSettled();
   return page.driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
-    import(new URL('scripts/simulationState.js', document.baseURI).href).then(({ state }) => {
+    import(new URL('scripts/state/simulationState.js', document.baseURI).href).then(({ state }) => {
       const value = (id) => document.getElementById(id).value;
       const fields = [...document.querySelectorAll('#timelineGrid input')];
       done({
@@ -133,7 +133,7 @@ async function enterPlan() {
 }
 
 async function unsaved() {
-  return page.withModule('scripts/planSession.js', (m) => m.hasUnsavedChanges());
+  return page.withModule('scripts/plan/planSession.js', (m) => m.hasUnsavedChanges());
 }
 
 clearDownloads();
@@ -184,7 +184,7 @@ test('save, reset, open: the identical screen, in both ways of opening', async (
 test('a bad file leaves the plan as it was and says why, in the current language', async () => {
   await enterPlan();
   const before = await screen();
-  const good = JSON.parse((await page.withModule('scripts/planSession.js', (m) => JSON.stringify(m.currentPlan()))));
+  const good = JSON.parse((await page.withModule('scripts/plan/planSession.js', (m) => JSON.stringify(m.currentPlan()))));
   const cases = [
     ['not JSON', 'hello', 'Plan not opened: the file is not valid JSON. The current plan is unchanged.'],
     ['not a plan', '{"app":{}}', 'Plan not opened: the file is not a Dosiris plan. The current plan is unchanged.'],

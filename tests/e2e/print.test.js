@@ -11,11 +11,11 @@ import path from 'node:path';
 import { ARTIFACT_DIR, ENGINE } from './support/engines.js';
 import { sessionPerFile } from './support/perFile.js';
 import { waitUntil } from '../support/wait.js';
-import { APP_VERSION, processTimelineEvents, generateSimulationData, PK_MODELS } from '../../frontend/scripts/pkCore.js';
-import { tableRows } from '../../frontend/scripts/dataTable.js';
-import { buildTimelineInputs } from '../../frontend/scripts/simulationState.js';
-import { MODEL_SOURCES } from '../../frontend/scripts/modelSources.js';
-import { TABLE_ROWS_PER_PAGE } from '../../frontend/scripts/printEntries.js';
+import { APP_VERSION, processTimelineEvents, generateSimulationData, PK_MODELS } from '../../frontend/scripts/engine/pkCore.js';
+import { tableRows } from '../../frontend/scripts/views/dataTable.js';
+import { buildTimelineInputs } from '../../frontend/scripts/state/simulationState.js';
+import { MODEL_SOURCES } from '../../frontend/scripts/engine/modelSources.js';
+import { TABLE_ROWS_PER_PAGE } from '../../frontend/scripts/print/printEntries.js';
 
 const PRINT_DIR = path.join(ARTIFACT_DIR, 'print');
 // The test build writes every print here once it is complete.
@@ -158,7 +158,7 @@ for (const { lang, name, mode, via } of CASES) {
   test(`${lang}: the printed report carries the plan, the zones, the references and the disclaimer`, async () => {
     const texts = catalogue(lang);
     await page.open({ storage: { dosiris_lang: lang, dosiris_theme: 'dark' } });
-    const opened = await page.withModule('scripts/planSession.js', (m, text) => m.openPlanBytes(new TextEncoder().encode(text)), planText({ name, mode }));
+    const opened = await page.withModule('scripts/plan/planSession.js', (m, text) => m.openPlanBytes(new TextEncoder().encode(text)), planText({ name, mode }));
     assert.equal(opened, true);
     await page.viewsSettled();
 

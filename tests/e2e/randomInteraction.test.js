@@ -238,9 +238,9 @@ const TIME_LIMIT_MS = Math.max(30 * 60 * 1000, ACTIONS * 600);
 test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LIMIT_MS }, async (t) => {
   t.diagnostic(`random interaction seed ${SEED} on ${page.session.engine}; replay with DOSIRIS_RANDOM_SEED=${SEED}`);
   console.log(`random interaction seed ${SEED} (${page.session.engine}, ${ACTIONS} actions)`);
-  await page.withModule('scripts/simulationState.js', async (st) => {
+  await page.withModule('scripts/state/simulationState.js', async (st) => {
     const script = (name) => import(new URL(`scripts/${name}`, document.baseURI).href);
-    const [pk, chart, table] = await Promise.all([script('pkCore.js'), script('chartManager.js'), script('dataTable.js')]);
+    const [pk, chart, table] = await Promise.all([script('engine/pkCore.js'), script('views/chartManager.js'), script('views/dataTable.js')]);
     window.__randomCheck = { pk, st, chart, table };
   });
   // The page-side helpers, installed once; they call each other by name.

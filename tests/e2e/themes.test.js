@@ -104,12 +104,12 @@ test('a theme change recolours the document at once and is stored', async () => 
 });
 
 test('a theme change keeps the entries, the mode, the language and an open table', async () => {
-  await page.withModule('scripts/simulationState.js', (m) => m.setTimelineEntry(0, 'bolusMg', '35'));
+  await page.withModule('scripts/state/simulationState.js', (m) => m.setTimelineEntry(0, 'bolusMg', '35'));
   await page.click('btnRac');
   await page.driver.executeScript("document.getElementById('tableSection').open = true");
   await page.select('selectTheme', 'light');
   assert.equal(await page.driver.executeScript("return document.getElementById('tableSection').open"), true);
-  const kept = await page.withModule('scripts/simulationState.js', (m) => [m.state.timelineInputs[0].bolusMg, m.state.currentMode]);
+  const kept = await page.withModule('scripts/state/simulationState.js', (m) => [m.state.timelineInputs[0].bolusMg, m.state.currentMode]);
   assert.deepEqual(kept, [35, 'RACEMIQUE']);
   assert.equal(await page.rootAttribute('lang'), 'fr');
   await page.select('selectTheme', 'dark');

@@ -7,7 +7,7 @@ import { sessionPerFile, bolusField, rateField } from './support/perFile.js';
 // The plan on screen as its file text, and the grid's texts.
 async function planOnScreen() {
   await page.viewsSettled();
-  const plan = await page.withModule('scripts/planSession.js', (m) => JSON.stringify(m.currentPlan()));
+  const plan = await page.withModule('scripts/plan/planSession.js', (m) => JSON.stringify(m.currentPlan()));
   const grid = await page.driver.executeScript("return [...document.querySelectorAll('#timelineGrid input')].map((f) => f.value)");
   return { plan: JSON.parse(plan), grid };
 }
@@ -98,7 +98,7 @@ test('mode, unit, model switch, weight and resolution are steps of their own', a
 
 test('a fill of the grid through one state operation is one step', async () => {
   const start = await planOnScreen();
-  await page.withModule('scripts/timelineFill.js', (m) =>
+  await page.withModule('scripts/state/timelineFill.js', (m) =>
     m.applyTimelineWrites([{ index: 0, field: 'bolusMg', value: 20 }, { index: 1, field: 'perfRate', value: 0.5 }, { index: 4, field: 'perfRate', value: 0.25 }]));
   assert.equal((await planOnScreen()).plan.entries.length, 3);
   await page.click('btnUndo');

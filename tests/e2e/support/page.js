@@ -198,7 +198,7 @@ export class AppPage {
   }
 
   // Runs `body` (the text of a function taking the module) on a module of the page, imported by
-  // its path under the document (e.g. 'scripts/simulationState.js'): the app's own instance.
+  // its path under the document (e.g. 'scripts/state/simulationState.js'): the app's own instance.
   async withModule(modulePath, body, ...args) {
     const result = await this.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
@@ -222,7 +222,7 @@ export class AppPage {
       `const done = arguments[arguments.length - 1];
        const timeoutMs = arguments[0];
        const base = document.baseURI;
-       const views = ['scripts/chartManager.js', 'scripts/dataTable.js', 'scripts/readoutsView.js'];
+       const views = ['scripts/views/chartManager.js', 'scripts/views/dataTable.js', 'scripts/views/readoutsView.js'];
        Promise.all(views.map((view) => import(new URL(view, base).href)))
          .then(([chart, table, readouts]) => {
            const watchdog = setTimeout(() => done('still pending after ' + timeoutMs + ' ms'), timeoutMs);

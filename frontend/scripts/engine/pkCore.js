@@ -1,0 +1,210 @@
+// Pharmacokinetic engine: the model and effect-zone tables, the infusion units, the rate
+// propagation along the timeline and the exact recursive concentration solver.
+// Pure functions over plain records: no document, no state between calls.
+
+export { APP_VERSION } from '../version.js';
+
+export const MODES = Object.freeze({
+  ESKETAMINE: 'ESKETAMINE',
+  RACEMIQUE: 'RACEMIQUE',
+});
+
+// Tri-exponential bolus responses (ng/mL after refDose mg/kg; rate constants in 1/min).
+// gamma 0 means the model has no third exponential at all, not a constant term.
+export const PK_MODELS = Object.freeze({
+  DOMINO: Object.freeze({
+    name: 'Domino (1982)',
+    refDose: 2.0,
+    A: 14300,
+    alpha: 1.35167,
+    B: 2340,
+    beta: 0.09517,
+    C: 197,
+    gamma: 0.00378,
+    color: '#ff9933',
+  }),
+  CLEMENTS: Object.freeze({
+    name: 'Clements (1981)',
+    refDose: 0.25,
+    A: 108,
+    alpha: 0.0394,
+    B: 39,
+    beta: 0.0038,
+    C: 0,
+    gamma: 0,
+    color: '#6ec46c',
+  }),
+  KAMP: Object.freeze({
+    name: 'Kamp (2020)',
+    refDose: 0.5,
+    A: 1332,
+    alpha: 0.24658,
+    B: 155,
+    beta: 0.03845,
+    C: 69,
+    gamma: 0.00409,
+    color: '#4fafe3',
+  }),
+});
+
+// Esketamine bounds; the racemic bounds are exactly twice these, the colours shared.
+const ZONE_BANDS = [
+  { zoneKey: 'inactive', min: 0, max: 10, color: '#a0aa92', textHex: '#2a3110' },
+  { zoneKey: 'anti_hyperalgesic', min: 10, max: 50, color: '#9eb062', textHex: '#243f11' },
+  { zoneKey: 'analgesia', min: 50, max: 150, color: '#ae8b24', textHex: '#442900' },
+  { zoneKey: 'psychedelic', min: 150, max: 350, color: '#9a4697', textHex: '#2e072a' },
+  { zoneKey: 'emergence', min: 350, max: 500, color: '#368ea6', textHex: '#002734' },
+  { zoneKey: 'narcosis', min: 500, max: 1000, color: '#086d9f', textHex: '#ffffff' },
+  { zoneKey: 'excessive', min: 1000, max: Infinity, color: '#bb3737', textHex: '#ffffff' },
+];
+
+function scaledZones(factor) {
+  return Object.freeze(
+    ZONE_BANDS.map((zone) =>
+      Object.freeze({ ...zone, min: zone.min * factor, max: zone.max * factor }),
+    ),
+  );
+}
+
+export const CLINICAL_THRESHOLDS = Object.freeze({
+  [MODES.ESKETAMINE]: Object.freeze({ maxScale: 500, zones: scaledZones(1) }),
+  [MODES.RACEMIQUE]: Object.freeze({ maxScale: 1000, zones: scaledZones(2) }),
+});
+
+export const INFUSION_UNITS = Object.freeze({
+  MG_KG_H: 'mg_kg_h',
+  MCG_KG_MIN: 'mcg_kg_min',
+  MG_H: 'mg_h',
+});
+
+export const CalculatorEngine = Object.freeze({
+  mgKgHToMicrogKgMin: (x) => (x * 1000) / 60,
+  microgKgMinToMgKgH: (x) => (x * 60) / 1000,
+});
+
+// Leading decimal number: optional sign, digits with an optional fraction (or a bare
+// fraction), optional exponent. Leading white space is skipped, as a typed field may hold it.
+const LEADING_DECIMAL = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
+
+// The number a text begins with, or null. A value that does not fit a double ("1e999")
+// is no number: it would otherwise reach the solver as Infinity.
+export function parseDecimal(textOrNumber) {
+  if (typeof textOrNumber === 'number') return Number.isFinite(textOrNumber) ? textOrNumber : null;
+  if (typeof textOrNumber !== 'string') return null;
+  const match = LEADING_DECIMAL.exec(textOrNumber.trimStart());
+  if (!match) return null;
+  const value = Number(match[0]);
+  return Number.isFinite(value) ? value : null;
+}
+
+// A typed text as the parser reads it: trimmed, its first comma taken for the decimal point
+// (a decimal comma typed by habit, whatever the interface language).
+export function withDecimalPoint(text) {
+  return String(text ?? '').trim().replace(',', '.');
+}
+
+// The number a typed text begins with, the first comma read as the decimal point, or null.
+export function readTypedDecimal(text) {
+  return typeof text === 'string' ? parseDecimal(withDecimalPoint(text)) : parseDecimal(text);
+}
+
+// Shortest round-trip text with a point. Anything that is not a finite number gives an empty
+// text, so that "NaN" or "Infinity" can never reach a table cell or a report field.
+export function formatNumber(n) {
+  if (typeof n !== 'number' || !Number.isFinite(n)) return '';
+  return Object.is(n, -0) ? '0' : String(n);
+}
+
+function isTyped(perfRate) {
+  return perfRate !== undefined && perfRate !== null && perfRate !== '';
+}
+
+// Carries each typed rate forward until the next typed one; an explicit entry that holds no
+// number stops the infusion. Weight and unit do not change the events (the rate stays in the
+// unit it was typed in); they are accepted so that every caller passes the same arguments.
+export function processTimelineEvents(timelineInputs, _weightKg, _unit) {
+  if (!Array.isArray(timelineInputs)) return [];
+  let rateInForce = 0;
+  return timelineInputs.map((input) => {
+    const isExplicit = isTyped(input.perfRate);
+    if (isExplicit) rateInForce = parseDecimal(input.perfRate) ?? 0;
+    return {
+      time: input.time,
+      bolusMg: parseDecimal(input.bolusMg) ?? 0,
+      infusionRate: rateInForce,
+      isExplicit,
+    };
+  });
+}
+
+// A rate in the chosen unit, as mg/kg/min. Negative rates are no dose; an unknown unit code
+// is read as mg/kg/h.
+export function rateToMgKgMin(rate, unit, weightKg) {
+  if (!(rate > 0)) return 0;
+  switch (unit) {
+    case INFUSION_UNITS.MCG_KG_MIN:
+      return rate / 1000;
+    case INFUSION_UNITS.MG_H:
+      return weightKg > 0 ? rate / weightKg / 60 : 0;
+    default:
+      return rate / 60;
+  }
+}
+
+// Unrounded plasma concentration (ng/mL) at every time point: the sum of the model's partial
+// concentrations, one per exponential. Between two points each partial decays by its own
+// factor and, under the constant rate of that interval, relaxes toward its own steady state;
+// this is exact for piecewise-constant rates, so no step size enters the result.
+// The interval ending at a point is dosed at that point's rate.
+export function simulateUnrounded({ model, weightKg, timelineInputs, infusionUnit = INFUSION_UNITS.MG_KG_H }) {
+  const events = processTimelineEvents(timelineInputs, weightKg, infusionUnit);
+  const { A, alpha, B, beta, C, gamma, refDose } = model;
+  // "not above 0" also catches a weight that is not a number at all.
+  if (!(weightKg > 0) || refDose === 0) return events.map(({ time }) => ({ time, sum: 0 }));
+
+  const hasThird = gamma !== 0;
+  let x1 = 0;
+  let x2 = 0;
+  let x3 = 0;
+  const out = new Array(events.length);
+  for (let n = 0; n < events.length; n++) {
+    const event = events[n];
+    if (event.bolusMg > 0) {
+      const s = event.bolusMg / weightKg / refDose;
+      x1 += A * s;
+      x2 += B * s;
+      if (hasThird) x3 += C * s;
+    }
+    out[n] = { time: event.time, sum: x1 + x2 + x3 };
+
+    const next = events[n + 1];
+    if (next === undefined) break;
+    const dt = next.time - event.time;
+    const r = rateToMgKgMin(next.infusionRate, infusionUnit, weightKg) / refDose;
+    const fAlpha = Math.exp(-alpha * dt);
+    const fBeta = Math.exp(-beta * dt);
+    x1 = fAlpha * x1 + (A / alpha) * (1 - fAlpha) * r;
+    x2 = fBeta * x2 + (B / beta) * (1 - fBeta) * r;
+    if (hasThird) {
+      const fGamma = Math.exp(-gamma * dt);
+      x3 = fGamma * x3 + (C / gamma) * (1 - fGamma) * r;
+    }
+  }
+  return out;
+}
+
+// Nearest whole ng/mL, halves up. Math.round is exactly that; floor(x + 0.5) is not (it
+// rounds 0.49999999999999994 up, and odd integers above 2^52 to the next even one).
+// Above MAX_SAFE_INTEGER whole numbers are no longer exact, so such a value, like one that
+// overflowed, is reported as out of range (null) rather than as a wrong number.
+export function roundConcentration(sum) {
+  if (!Number.isFinite(sum) || sum > Number.MAX_SAFE_INTEGER) return null;
+  return Math.round(sum);
+}
+
+export function generateSimulationData({ model, weightKg, timelineInputs, infusionUnit = INFUSION_UNITS.MG_KG_H }) {
+  return simulateUnrounded({ model, weightKg, timelineInputs, infusionUnit }).map(({ time, sum }) => ({
+    time,
+    cp: roundConcentration(sum),
+  }));
+}

@@ -1,0 +1,208 @@
+// Saving and opening the plan on screen: gathers it from the state and the window's controls,
+// applies an opened one, tells the user why a file was refused, and remembers what was last
+// saved or opened so that closing with unsaved changes can ask first.
+import { state, replaceTimeline } from '../state/simulationState.js';
+import {
+  MAX_PLAN_BYTES,
+  MODEL_KEYS,
+  PLAN_ERRORS,
+  PLAN_EXTENSION,
+  PLAN_MEDIA_TYPE,
+  parsePlan,
+  planFromScreen,
+  planTimelineInputs,
+  serialisePlan,
+} from './planFile.js';
+import { saveTextFile, SAVE_OUTCOMES } from '../platform/saveFile.js';
+import { buildReportFileName } from '../report/csvExport.js';
+import { t } from '../platform/i18n.js';
+
+const MESSAGE_ID = 'planMessage';
+const MESSAGE_SHOWN_MS = 10000;
+const SWITCH_IDS = Object.freeze({ domino: 'chkDomino', clements: 'chkClements', kamp: 'chkKamp' });
+
+// The serialised plan as last saved or opened; null until start-up has taken the first one.
+let savedPlanText = null;
+let messageTimer = null;
+
+function byId(id) {
+  return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+export function currentPlan() {
+  return planFromScreen({
+    name: byId('patientName')?.value ?? '',
+    weight: byId('patientWeight')?.value ?? '',
+    infusionUnit: byId('infusionUnitSelect')?.value ?? '',
+    mode: state.currentMode,
+    interval: state.timerMin,
+    count: state.timespanCount,
+    models: Object.fromEntries(MODEL_KEYS.map((key) => [key, Boolean(byId(SWITCH_IDS[key])?.checked)])),
+    timelineInputs: state.timelineInputs,
+  });
+}
+
+// Writes a checked plan into the controls and the state; one update follows.
+export function applyPlan(plan) {
+  const set = (id, property, value) => {
+    const control = byId(id);
+    if (control) control[property] = value;
+  };
+  set('patientName', 'value', plan.patient.name);
+  set('patientWeight', 'value', plan.patient.weight);
+  set('infusionUnitSelect', 'value', plan.infusionUnit);
+  for (const key of MODEL_KEYS) set(SWITCH_IDS[key], 'checked', plan.models[key]);
+  set('timerInput', 'value', String(plan.timeline.interval));
+  set('timespanInput', 'value', String(plan.timeline.count));
+  replaceTimeline({
+    mode: plan.mode,
+    timerMin: plan.timeline.interval,
+    timespanCount: plan.timeline.count,
+    timelineInputs: planTimelineInputs(plan),
+  });
+}
+
+export function markPlanSaved() {
+  savedPlanText = serialisePlan(currentPlan());
+}
+
+export function hasUnsavedChanges() {
+  return savedPlanText !== null && serialisePlan(currentPlan()) !== savedPlanText;
+}
+
+// A short, non-blocking line under the header. Keyed, so that a language change re-translates it.
+export function showPlanMessage(key, isError) {
+  const element = byId(MESSAGE_ID);
+  if (!element) return;
+  element.dataset.i18n = key;
+  element.dataset.kind = isError ? 'error' : 'info';
+  element.textContent = t(key);
+  element.hidden = false;
+  clearTimeout(messageTimer);
+  messageTimer = setTimeout(() => {
+    element.hidden = true;
+  }, MESSAGE_SHOWN_MS);
+}
+
+// A plan handed to the web view as a download counts as saved only once the desktop host says
+// the file was written: its save dialog may still be cancelled.
+let planAwaitingDownload = null;
+
+// Saves through the same path as the report.
+export async function savePlan() {
+  const plan = currentPlan();
+  const text = serialisePlan(plan);
+  const outcome = await saveTextFile({
+    text,
+    fileName: buildReportFileName(plan.patient.name, new Date(), PLAN_EXTENSION),
+    description: t('plan.file_type'),
+    mediaType: PLAN_MEDIA_TYPE,
+    extension: PLAN_EXTENSION,
+  });
+  if (outcome === SAVE_OUTCOMES.SAVED) savedPlanText = text;
+  if (outcome === SAVE_OUTCOMES.DOWNLOADED) planAwaitingDownload = text;
+  return outcome;
+}
+
+// bytes: the file's content. A refused file leaves everything as it was. Returns whether the
+// plan was opened.
+export function openPlanBytes(bytes) {
+  const result = parsePlan(bytes);
+  if (!result.ok) {
+    showPlanMessage(`plan.error_${result.reason}`, true);
+    return false;
+  }
+  applyPlan(result.plan);
+  markPlanSaved();
+  showPlanMessage('plan.opened', false);
+  return true;
+}
+
+export async function openPlanFile(file) {
+  if (!file) return false;
+  if (file.size > MAX_PLAN_BYTES) {
+    showPlanMessage(`plan.error_${PLAN_ERRORS.TOO_LARGE}`, true);
+    return false;
+  }
+  let bytes;
+  try {
+    bytes = await file.arrayBuffer();
+  } catch {
+    showPlanMessage(`plan.error_${PLAN_ERRORS.UNREADABLE}`, true);
+    return false;
+  }
+  return openPlanBytes(bytes);
+}
+
+function draggedFiles(event) {
+  return Array.from(event.dataTransfer?.types ?? []).includes('Files');
+}
+
+// The file input behind btnOpenPlan, dropped files, and the question before closing.
+export function attachPlanHandlers() {
+  const input = byId('planFileInput');
+  byId('btnSavePlan')?.addEventListener('click', () => void savePlan());
+  byId('btnOpenPlan')?.addEventListener('click', () => input?.click());
+  input?.addEventListener('change', async () => {
+    const [file] = input.files ?? [];
+    // Cleared first, so that choosing the same file again is a change too.
+    input.value = '';
+    await openPlanFile(file);
+  });
+  // A file dropped anywhere on the page opens as a plan; the browser must never open it itself.
+  window.addEventListener('dragover', (event) => {
+    if (!draggedFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = 'copy';
+  });
+  window.addEventListener('drop', (event) => {
+    if (!draggedFiles(event)) return;
+    event.preventDefault();
+    const [file] = event.dataTransfer.files;
+    void openPlanFile(file);
+  });
+  // The desktop host takes a dropped file itself (its web view gives the page no file) and
+  // hands it over like the plan named at start.
+  window.addEventListener('dosiris-plan-dropped', () => void openPlanAtStart());
+  window.addEventListener('dosiris-plan-downloaded', () => {
+    if (planAwaitingDownload === null) return;
+    savedPlanText = planAwaitingDownload;
+    planAwaitingDownload = null;
+  });
+  // The desktop host asks this when its window is closed, rather than trusting the before-unload
+  // check below to be answered in time.
+  window.dosirisPlanUnsaved = hasUnsavedChanges;
+  window.addEventListener('beforeunload', (event) => {
+    if (!hasUnsavedChanges()) return;
+    event.preventDefault();
+    // Older engines ask only when a text is set.
+    event.returnValue = '';
+  });
+}
+
+// The host hands a plan named on the command line, or a file dropped on the window, to the page
+// once, at this path under the document; a response of another type (no plan, or a server
+// without plans) is not a plan.
+const PLAN_AT_START_PATH = 'plan-at-start';
+
+export async function openPlanAtStart() {
+  let response;
+  try {
+    response = await fetch(new URL(PLAN_AT_START_PATH, document.baseURI));
+  } catch {
+    return false;
+  }
+  const type = response.headers.get('Content-Type') ?? '';
+  if (!type.startsWith(PLAN_MEDIA_TYPE)) return false;
+  let bytes = null;
+  try {
+    if (response.ok) bytes = await response.arrayBuffer();
+  } catch {
+    bytes = null;
+  }
+  if (bytes === null) {
+    showPlanMessage(`plan.error_${PLAN_ERRORS.UNREADABLE}`, true);
+    return false;
+  }
+  return openPlanBytes(bytes);
+}

@@ -1,0 +1,76 @@
+// The chart as printed: the same curves, scale and labelled zone bands as the screen's chart,
+// drawn once by a chart of its own at print resolution in a light palette, whatever the theme.
+// The screen's chart, its colours and its animation are left alone.
+import { pointLabels, scaleMaximum, seriesDataset, seriesPeak, zoneBands } from '../views/chartManager.js';
+import { MODEL_SERIES } from '../state/simulationState.js';
+
+// CSS pixels of the drawing, about the width of a landscape page inside its margins, and the
+// pixels per CSS pixel: some 280 dots per inch on paper.
+export const PRINT_CHART_WIDTH = 1000;
+export const PRINT_CHART_HEIGHT = 480;
+export const PRINT_CHART_SCALE = 3;
+
+// The light theme's chart colours: paper is white.
+const PAPER_COLOURS = Object.freeze({ grid: 'rgba(51, 65, 85, 0.4)', text: '#334155', legend: '#0f172a' });
+// Not translated, as on screen.
+const Y_TITLE = 'Cp (ng/mL)';
+const X_TITLE = 'Temps (minutes)';
+
+// The chart library's settings for the printed chart.
+export function printChartConfig({ simulationData, timelineInputs, mode, labelFor }) {
+  const datasets = MODEL_SERIES.filter(({ key }) => Array.isArray(simulationData?.[key])).map(({ key, model }) =>
+    seriesDataset({ model, points: simulationData[key] }),
+  );
+  const max = scaleMaximum(seriesPeak(datasets));
+  return {
+    type: 'line',
+    data: { labels: pointLabels(timelineInputs), datasets },
+    options: {
+      animation: false,
+      responsive: false,
+      devicePixelRatio: PRINT_CHART_SCALE,
+      events: [],
+      scales: {
+        y: {
+          beginAtZero: true,
+          max,
+          title: { display: true, text: Y_TITLE, color: PAPER_COLOURS.text },
+          grid: { color: PAPER_COLOURS.grid },
+          ticks: { color: PAPER_COLOURS.text },
+        },
+        x: {
+          title: { display: true, text: X_TITLE, color: PAPER_COLOURS.text },
+          grid: { color: PAPER_COLOURS.grid },
+          ticks: { color: PAPER_COLOURS.text },
+        },
+      },
+      plugins: {
+        legend: { labels: { color: PAPER_COLOURS.legend } },
+        tooltip: { enabled: false },
+        annotation: { annotations: zoneBands(mode, max, labelFor) },
+      },
+    },
+  };
+}
+
+// Draws the printed chart into `target` (a canvas of the report), synchronously, so that a print
+// started right after sees it. The drawing chart lives on a canvas outside the document and is
+// gone again afterwards.
+export function drawPrintChart(target, chartInput) {
+  if (typeof Chart === 'undefined' || !target) return false;
+  const scratch = document.createElement('canvas');
+  scratch.width = PRINT_CHART_WIDTH;
+  scratch.height = PRINT_CHART_HEIGHT;
+  const chart = new Chart(scratch, printChartConfig(chartInput));
+  try {
+    target.width = scratch.width;
+    target.height = scratch.height;
+    const context = target.getContext('2d');
+    context.fillStyle = '#ffffff';
+    context.fillRect(0, 0, target.width, target.height);
+    context.drawImage(scratch, 0, 0);
+  } finally {
+    chart.destroy();
+  }
+  return true;
+}

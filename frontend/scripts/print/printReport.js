@@ -1,0 +1,203 @@
+// The printed report: header facts, the chart drawn for paper, the zones, the entries with the
+// models' concentrations, the readouts, the models' references and the whole control table with
+// its header row on every page. It lives in #printReport, which only print media shows; it is
+// rebuilt just before each print (the Print button, Ctrl+P, or any other print of the page), so
+// the screen never changes.
+import { state, effectiveWeight, effectiveUnit } from '../state/simulationState.js';
+import { t } from '../platform/i18n.js';
+import { MODEL_SOURCES } from '../engine/modelSources.js';
+import { drawPrintChart } from './printChart.js';
+import { entryRows, reportFacts, tablePages, versionText, zoneLegend, PRODUCT_NAME } from './printEntries.js';
+import { tableRows } from '../views/dataTable.js';
+
+const REPORT_ID = 'printReport';
+const TABLE_HEADER_KEYS = Object.freeze([
+  'table.col_time',
+  'table.col_bolus',
+  'table.col_infusion',
+  'table.col_domino',
+  'table.col_clements',
+  'table.col_kamp',
+]);
+
+function byId(id) {
+  return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function header() {
+  const head = element('header', 'print-header');
+  const title = element('h1', 'print-title');
+  title.append(element('span', 'print-product', PRODUCT_NAME), ' ', element('span', 'print-version', versionText()));
+  head.append(title, element('p', 'print-subtitle', t('print.report_title')));
+  const facts = element('dl', 'print-facts');
+  const name = byId('patientName')?.value ?? '';
+  for (const [label, value] of reportFacts(
+    {
+      name,
+      weightKg: effectiveWeight(),
+      mode: state.currentMode,
+      unit: effectiveUnit(),
+      timerMin: state.timerMin,
+      timespanCount: state.timespanCount,
+      printedAt: new Date(),
+    },
+    t,
+  )) {
+    const pair = element('div', 'print-fact');
+    pair.append(element('dt', '', label), element('dd', '', value));
+    facts.append(pair);
+  }
+  head.append(facts, element('p', 'print-disclaimer', t('print.disclaimer')));
+  return head;
+}
+
+function chartFigure() {
+  const figure = element('figure', 'print-chart');
+  const canvas = element('canvas');
+  drawPrintChart(canvas, {
+    simulationData: state.currentSimulationData,
+    timelineInputs: state.timelineInputs,
+    mode: state.currentMode,
+    labelFor: (zoneKey) => t(`zones.${zoneKey}`),
+  });
+  const legend = element('ul', 'print-zones');
+  legend.setAttribute('aria-label', t('print.zones_title'));
+  for (const zone of zoneLegend(state.currentMode, t)) {
+    const item = element('li');
+    const swatch = element('span', 'print-swatch');
+    swatch.style.backgroundColor = zone.color;
+    item.append(swatch, element('span', 'print-zone-name', zone.name), ' ', element('span', 'print-zone-range', zone.range));
+    legend.append(item);
+  }
+  figure.append(canvas, legend);
+  return figure;
+}
+
+function table(rows) {
+  const grid = element('table', 'print-table');
+  const head = element('thead');
+  const headRow = element('tr');
+  for (const key of TABLE_HEADER_KEYS) headRow.append(element('th', '', t(key)));
+  head.append(headRow);
+  const body = element('tbody');
+  for (const texts of rows) {
+    const row = element('tr');
+    for (const text of texts) row.append(element('td', '', text));
+    body.append(row);
+  }
+  grid.append(head, body);
+  return grid;
+}
+
+// The readouts card as the screen shows it, its figures as text only.
+function readoutsTable() {
+  const head = byId('readoutsHead');
+  const body = byId('readoutsBody');
+  if (!head || !body || body.childElementCount === 0) return null;
+  const grid = element('table', 'print-table print-readouts');
+  const copy = (source, tag) => {
+    const target = element(tag);
+    for (const row of source.rows) {
+      const tr = element('tr');
+      for (const cell of row.cells) {
+        const parts = [...cell.childNodes].map((node) => node.textContent).filter((text) => text !== '');
+        tr.append(element(cell.tagName.toLowerCase(), '', parts.join(' ')));
+      }
+      target.append(tr);
+    }
+    return target;
+  };
+  grid.append(copy(head, 'thead'), copy(body, 'tbody'));
+  return grid;
+}
+
+function references() {
+  const list = element('div', 'print-references');
+  for (const source of Object.values(MODEL_SOURCES)) {
+    const item = element('section', 'print-reference');
+    item.append(
+      element('h3', '', source.model.name),
+      element('p', 'print-reference-line', `${t('sources.reference')}: ${source.reference}`),
+      element('p', '', `${t('sources.population')}: ${t(source.populationKey)}`),
+      element('p', '', `${t('sources.route')}: ${t(source.routeKey)}`),
+    );
+    list.append(item);
+  }
+  return list;
+}
+
+function detailsPage(simulationData) {
+  const page = element('section', 'print-page');
+  page.append(element('h2', '', t('print.entries_title')));
+  const entries = entryRows(simulationData);
+  page.append(entries.length > 0 ? table(entries) : element('p', 'print-empty', t('print.no_entries')));
+  const readouts = readoutsTable();
+  if (readouts) page.append(element('h2', '', t('readouts.title')), readouts);
+  page.append(element('h2', '', t('print.references_title')), references());
+  return page;
+}
+
+function controlTablePages(simulationData) {
+  const pages = tablePages(tableRows(simulationData));
+  return pages.map((rows, i) => {
+    const page = element('section', 'print-page');
+    page.append(
+      element('h2', '', `${t('print.table_title')} (${i + 1}/${pages.length})`),
+      table(rows),
+    );
+    return page;
+  });
+}
+
+// Rebuilds the report from the state of the moment.
+export function preparePrintReport() {
+  const report = byId(REPORT_ID);
+  const data = state.currentSimulationData;
+  if (!report || !data) return false;
+  report.lang = document.documentElement.lang;
+  const first = element('section', 'print-first');
+  first.append(header(), chartFigure());
+  report.replaceChildren(first, detailsPage(data), ...controlTablePages(data));
+  return true;
+}
+
+// window.print() raises "beforeprint" itself (where the engine does): the report is already built.
+let printing = false;
+
+export function printReport() {
+  preparePrintReport();
+  printing = true;
+  try {
+    window.print();
+  } finally {
+    printing = false;
+  }
+}
+
+function onBeforePrint() {
+  if (!printing) preparePrintReport();
+}
+
+function isPrintShortcut(event) {
+  return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && String(event.key ?? '').toLowerCase() === 'p';
+}
+
+export function initPrintUI() {
+  if (typeof window === 'undefined') return;
+  byId('btnPrint')?.addEventListener('click', () => printReport());
+  window.addEventListener('beforeprint', onBeforePrint);
+  // WebKitGTK has no print shortcut of its own, and a browser's would print before the report
+  // is ready: Ctrl+P is the Print button.
+  document.addEventListener('keydown', (event) => {
+    if (!isPrintShortcut(event)) return;
+    event.preventDefault();
+    printReport();
+  });
+}

@@ -1,0 +1,176 @@
+// The simulation's own state (mode, timeline resolution, entries, last results) and the one
+// update cycle that recomputes every result after any change. Weight, unit and model switches
+// live in the window's controls and are read afresh at each use. This module never imports a
+// view: app.js hands the views over with setViews() at start-up, and a view that is not handed
+// over is skipped.
+import {
+  MODES,
+  PK_MODELS,
+  INFUSION_UNITS,
+  readTypedDecimal,
+  processTimelineEvents,
+  generateSimulationData,
+} from '../engine/pkCore.js';
+
+const DEFAULT_WEIGHT_KG = 70;
+const DEFAULT_TIMER_MIN = 5;
+const DEFAULT_TIMESPAN_COUNT = 60;
+export const MAX_TIMESPAN_COUNT = 500;
+
+// Series keys of the results record, in display order, with the switch that enables each.
+export const MODEL_SERIES = Object.freeze([
+  Object.freeze({ key: 'domino', model: PK_MODELS.DOMINO, switchId: 'chkDomino' }),
+  Object.freeze({ key: 'clements', model: PK_MODELS.CLEMENTS, switchId: 'chkClements' }),
+  Object.freeze({ key: 'kamp', model: PK_MODELS.KAMP, switchId: 'chkKamp' }),
+]);
+
+export function buildTimelineInputs(interval, steps) {
+  const inputs = [];
+  for (let i = 0; i <= steps; i++) inputs.push({ time: i * interval, bolusMg: 0, perfRate: '' });
+  return inputs;
+}
+
+export const state = {
+  currentMode: MODES.ESKETAMINE,
+  timerMin: DEFAULT_TIMER_MIN,
+  timespanCount: DEFAULT_TIMESPAN_COUNT,
+  timelineInputs: buildTimelineInputs(DEFAULT_TIMER_MIN, DEFAULT_TIMESPAN_COUNT),
+  currentSimulationData: null,
+  // The weight and unit the last results were computed with, for views that work from them
+  // later (the readouts) without reading the controls again.
+  simulatedWith: { weightKg: DEFAULT_WEIGHT_KG, infusionUnit: INFUSION_UNITS.MG_KG_H },
+  pkChart: null,
+};
+
+let views = {};
+
+// Hooks a view may provide; each is optional. A view is handed what the update computed and
+// never works it out again nor reads weight or unit from the controls itself.
+//   showWeightWarning(visible), applyModeLooks(mode), updateDynamicLabels(),
+//   updateChart(seriesList, mode)   seriesList: [{ key, model, points }] in display order,
+//   relabelChart(timelineInputs),
+//   renderGrid()                    new empty cells; the update that follows fills them,
+//   restyleGrid(timeline)           timeline: the update's TimelineEvent list, one per entry,
+//   clearGridFields(), renderTable(simulationData), showOverflowNotice(visible),
+//   planChanged()                   last: the plan may have changed (the undo history looks)
+export function setViews(viewHooks) {
+  views = { ...views, ...viewHooks };
+}
+
+function callView(name, ...args) {
+  const hook = views[name];
+  if (typeof hook === 'function') hook(...args);
+}
+
+function controlById(id) {
+  return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+export function effectiveWeight() {
+  const field = controlById('patientWeight');
+  if (!field) return DEFAULT_WEIGHT_KG;
+  const weight = readTypedDecimal(field.value);
+  return weight === null || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
+}
+
+const KNOWN_UNITS = new Set(Object.values(INFUSION_UNITS));
+
+export function effectiveUnit() {
+  const select = controlById('infusionUnitSelect');
+  const code = select ? select.value : '';
+  return KNOWN_UNITS.has(code) ? code : INFUSION_UNITS.MG_KG_H;
+}
+
+export function isModelEnabled(switchId) {
+  const box = controlById(switchId);
+  return Boolean(box && box.checked);
+}
+
+export function readPositiveInt(text, fallback, cap) {
+  const match = /^[+-]?\d+/.exec(String(text ?? '').trim());
+  if (!match) return fallback;
+  const value = Number.parseInt(match[0], 10);
+  if (!(value >= 1)) return fallback;
+  const limited = cap === undefined ? value : Math.min(value, cap);
+  // A run of digits too long for an exact integer would give time points that are not
+  // multiples of the interval (or Infinity); keep the value in force instead.
+  return Number.isSafeInteger(limited) ? limited : fallback;
+}
+
+export function setTimelineEntry(index, field, text) {
+  const entry = state.timelineInputs[index];
+  if (!entry || (field !== 'bolusMg' && field !== 'perfRate')) return;
+  const value = readTypedDecimal(text);
+  if (field === 'perfRate') entry.perfRate = value === null ? '' : value;
+  else entry.bolusMg = value === null ? 0 : value;
+  updateSimulation();
+}
+
+export function resetTimeline() {
+  for (const entry of state.timelineInputs) {
+    entry.bolusMg = 0;
+    entry.perfRate = '';
+  }
+  callView('clearGridFields');
+  updateSimulation();
+}
+
+export function setMode(mode) {
+  state.currentMode = mode === MODES.RACEMIQUE ? MODES.RACEMIQUE : MODES.ESKETAMINE;
+  callView('applyModeLooks', state.currentMode);
+  updateSimulation();
+}
+
+export function rebuildTimeline() {
+  state.timelineInputs = buildTimelineInputs(state.timerMin, state.timespanCount);
+  callView('relabelChart', state.timelineInputs);
+  callView('renderGrid');
+  callView('updateDynamicLabels');
+  updateSimulation();
+}
+
+// Replaces mode, resolution and every entry in one step (an opened plan), then updates once.
+// The entries are copied: the caller's list is never kept.
+export function replaceTimeline({ mode, timerMin, timespanCount, timelineInputs }) {
+  state.currentMode = mode === MODES.RACEMIQUE ? MODES.RACEMIQUE : MODES.ESKETAMINE;
+  state.timerMin = timerMin;
+  state.timespanCount = timespanCount;
+  state.timelineInputs = timelineInputs.map(({ time, bolusMg, perfRate }) => ({ time, bolusMg, perfRate }));
+  callView('applyModeLooks', state.currentMode);
+  callView('relabelChart', state.timelineInputs);
+  callView('renderGrid');
+  callView('updateDynamicLabels');
+  updateSimulation();
+}
+
+export function updateSimulation() {
+  const weightKg = effectiveWeight();
+  const infusionUnit = effectiveUnit();
+
+  callView('showWeightWarning', weightKg < 30 || weightKg > 120);
+
+  const series = [];
+  for (const { key, model, switchId } of MODEL_SERIES) {
+    if (!isModelEnabled(switchId)) continue;
+    const points = generateSimulationData({
+      model,
+      weightKg,
+      timelineInputs: state.timelineInputs,
+      infusionUnit,
+    });
+    series.push({ key, model, points });
+  }
+
+  callView('updateChart', series, state.currentMode);
+
+  const timeline = processTimelineEvents(state.timelineInputs, weightKg, infusionUnit);
+  const data = { timeline };
+  for (const { key, points } of series) data[key] = points;
+  state.currentSimulationData = data;
+  state.simulatedWith = { weightKg, infusionUnit };
+
+  callView('restyleGrid', timeline);
+  callView('renderTable', data);
+  callView('showOverflowNotice', series.some(({ points }) => points.some((p) => p.cp === null)));
+  callView('planChanged');
+}

@@ -1,0 +1,207 @@
+// The bedside dose calculator: a dialog that converts a bolus between mg and mg/kg and an
+// infusion rate between mg/kg/h and µg/kg/min. It stands apart from the simulation: it reads the
+// main weight field when it opens and writes nothing back.
+import { CalculatorEngine, INFUSION_UNITS, readTypedDecimal } from '../engine/pkCore.js';
+import {
+  DEFAULT_SYRINGE_ML,
+  SYRINGE_DECIMALS,
+  bolusVolumeMl,
+  dilution,
+  pumpRateMlPerHour,
+  syringeDurationMin,
+} from '../engine/syringe.js';
+import { formatHoursMinutes } from '../format/figureFormat.js';
+import { closeDialogOn } from './dialogClosing.js';
+
+const DEFAULT_CALC_WEIGHT_KG = 70;
+const FADE_MS = 200;
+
+// Each dose field, the field it fills, and how. The weight matters to the bolus pair only.
+const CALC_PAIRS = Object.freeze({
+  calcMg: Object.freeze({ partner: 'calcMgKg', decimals: 2, convert: (mg, w) => mg / w }),
+  calcMgKg: Object.freeze({ partner: 'calcMg', decimals: 1, convert: (mgKg, w) => mgKg * w }),
+  calcMgKgH: Object.freeze({
+    partner: 'calcUgKgMin',
+    decimals: 1,
+    convert: (rate) => CalculatorEngine.mgKgHToMicrogKgMin(rate),
+  }),
+  calcUgKgMin: Object.freeze({
+    partner: 'calcMgKgH',
+    decimals: 2,
+    convert: (rate) => CalculatorEngine.microgKgMinToMgKgH(rate),
+  }),
+});
+
+// The dialog's weight: the number typed in its weight field; 70 when there is none or it is 0.
+// A negative weight is used as it stands.
+export function calculatorWeight(text) {
+  const weight = readTypedDecimal(text);
+  return weight === null || weight === 0 ? DEFAULT_CALC_WEIGHT_KG : weight;
+}
+
+// Fixed decimals, rounding the exact double value with halves away from zero (what toFixed
+// does), never "-0.00" for a value that rounds to zero, and nothing for a value that overflowed.
+export function formatFixed(value, decimals) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return '';
+  const text = value.toFixed(decimals);
+  return /^-0(\.0*)?$/.test(text) ? text.slice(1) : text;
+}
+
+// The text the partner of fieldId shows when fieldId holds typedText; '' empties it.
+export function convertCalcField(fieldId, typedText, weightText) {
+  const pair = CALC_PAIRS[fieldId];
+  if (!pair) return null;
+  const typed = readTypedDecimal(typedText);
+  const text = typed === null ? '' : formatFixed(pair.convert(typed, calculatorWeight(weightText)), pair.decimals);
+  return { partnerId: pair.partner, text };
+}
+
+// The syringe figures for what the dialog holds. The bolus and the rate are those of the field
+// of each pair the user typed in last, so a converted partner's rounding never enters them.
+//   { concText, bolusField, bolusText, rateField, rateText, weightText, syringeMlText, stockText }
+// Returns the text of each output field; '' where no figure can be given.
+export function syringeFigureTexts({
+  concText,
+  bolusField = 'calcMg',
+  bolusText,
+  rateField = 'calcMgKgH',
+  rateText,
+  weightText,
+  syringeMlText,
+  stockText,
+}) {
+  const weight = calculatorWeight(weightText);
+  const typedBolus = readTypedDecimal(bolusText);
+  const bolusMg = typedBolus === null ? null : bolusField === 'calcMgKg' ? typedBolus * weight : typedBolus;
+  const unit = rateField === 'calcUgKgMin' ? INFUSION_UNITS.MCG_KG_MIN : INFUSION_UNITS.MG_KG_H;
+  const rateMlH = pumpRateMlPerHour(rateText, unit, weight, concText);
+  const syringeMl = readTypedDecimal(syringeMlText) ?? DEFAULT_SYRINGE_ML;
+  const made = dilution(concText, syringeMl, stockText);
+  return {
+    calcBolusMl: bolusMg === null ? '' : formatFixed(bolusVolumeMl(bolusMg, concText), SYRINGE_DECIMALS.bolusMl),
+    calcRateMlH: formatFixed(rateMlH, SYRINGE_DECIMALS.rateMlH),
+    calcSyringeTime: formatHoursMinutes(syringeDurationMin(rateMlH, syringeMl)),
+    calcStockMl: made ? formatFixed(made.stockMl, SYRINGE_DECIMALS.stockMl) : '',
+    calcDiluentMl: made ? formatFixed(made.diluentMl, SYRINGE_DECIMALS.diluentMl) : '',
+  };
+}
+
+function byId(id) {
+  return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+const lastTyped = { bolus: 'calcMg', rate: 'calcMgKgH' };
+
+function refreshSyringeFigures() {
+  const value = (id) => byId(id)?.value ?? '';
+  const texts = syringeFigureTexts({
+    concText: value('calcConc'),
+    bolusField: lastTyped.bolus,
+    bolusText: value(lastTyped.bolus),
+    rateField: lastTyped.rate,
+    rateText: value(lastTyped.rate),
+    weightText: value('calcWeight'),
+    syringeMlText: value('calcSyringeMl'),
+    stockText: value('calcStockConc'),
+  });
+  for (const [id, text] of Object.entries(texts)) {
+    const output = byId(id);
+    if (output) output.textContent = text;
+  }
+}
+
+// The syringe concentration set in the dialog (mg/mL), for other views that show volumes.
+export function syringeConcentrationText() {
+  return byId('calcConc')?.value ?? '';
+}
+
+// Fade bookkeeping: a close that is still fading out must not hide a dialog reopened meanwhile,
+// and an open still waiting for its frame must not show a dialog closed meanwhile.
+let fadeTimer = null;
+let cancelFadeFrame = null;
+
+function cancelPendingFade() {
+  if (fadeTimer !== null) clearTimeout(fadeTimer);
+  if (cancelFadeFrame !== null) cancelFadeFrame();
+  fadeTimer = null;
+  cancelFadeFrame = null;
+}
+
+// Runs callback at the next frame; returns how to cancel it.
+function nextFrame(callback) {
+  if (typeof requestAnimationFrame === 'function') {
+    const id = requestAnimationFrame(callback);
+    return () => cancelAnimationFrame(id);
+  }
+  const id = setTimeout(callback, 16);
+  return () => clearTimeout(id);
+}
+
+function openCalculator() {
+  const modal = byId('modalCalc');
+  const weightField = byId('calcWeight');
+  const mainWeight = byId('patientWeight');
+  if (weightField) {
+    const copied = mainWeight ? String(mainWeight.value ?? '') : '';
+    weightField.value = copied === '' ? String(DEFAULT_CALC_WEIGHT_KG) : copied;
+  }
+  refreshSyringeFigures();
+  if (!modal) return;
+  cancelPendingFade();
+  modal.classList.remove('hidden');
+  // Let the browser lay out the now-displayed overlay at opacity 0 so the change fades.
+  void modal.offsetWidth;
+  cancelFadeFrame = nextFrame(() => {
+    cancelFadeFrame = null;
+    modal.classList.remove('opacity-0');
+  });
+}
+
+function closeCalculator() {
+  const modal = byId('modalCalc');
+  if (!modal || modal.classList.contains('hidden')) return;
+  cancelPendingFade();
+  modal.classList.add('opacity-0');
+  fadeTimer = setTimeout(() => {
+    fadeTimer = null;
+    modal.classList.add('hidden');
+  }, FADE_MS);
+}
+
+function onDoseInput(event) {
+  const field = event.currentTarget;
+  const result = convertCalcField(field.id, field.value, byId('calcWeight')?.value ?? '');
+  const partner = result && byId(result.partnerId);
+  // Set programmatically: no input event, so the partner does not convert back.
+  if (partner) partner.value = result.text;
+  if (field.id === 'calcMg' || field.id === 'calcMgKg') lastTyped.bolus = field.id;
+  else lastTyped.rate = field.id;
+  refreshSyringeFigures();
+}
+
+// Each quick-choice button carries its concentration (mg/mL) in data-conc.
+const QUICK_CONCENTRATION_BUTTONS = Object.freeze([
+  'btnConcRacemic10',
+  'btnConcRacemic50',
+  'btnConcEsketamine5',
+  'btnConcEsketamine25',
+  'btnConcDilution1',
+  'btnConcDilution2',
+]);
+
+function onQuickConcentration(event) {
+  const field = byId('calcConc');
+  if (!field) return;
+  field.value = event.currentTarget.dataset.conc ?? '';
+  refreshSyringeFigures();
+}
+
+export function initCalculatorUI() {
+  byId('btnOpenCalc')?.addEventListener('click', openCalculator);
+  closeDialogOn({ closeButton: byId('btnCloseCalc'), overlay: byId('modalCalc') }, closeCalculator);
+  for (const id of Object.keys(CALC_PAIRS)) byId(id)?.addEventListener('input', onDoseInput);
+  for (const id of ['calcConc', 'calcSyringeMl', 'calcStockConc', 'calcWeight']) {
+    byId(id)?.addEventListener('input', refreshSyringeFigures);
+  }
+  for (const id of QUICK_CONCENTRATION_BUTTONS) byId(id)?.addEventListener('click', onQuickConcentration);
+}

@@ -1,0 +1,275 @@
+// The timeline entry grid: one cell per time point with a bolus field and a rate field. The grid
+// holds no data; it hands every keystroke to the simulation state and is restyled at the end of
+// each update from the entries and the timeline events that update worked out. The field with
+// keyboard focus is never rewritten, so the caret and the text being typed stay exactly as the
+// user left them. From the keyboard the grid works like a spreadsheet (gridKeyboard.js), and a
+// pasted run of numbers fills the following time points (gridPaste.js).
+import { formatNumber } from '../../engine/pkCore.js';
+import { state, setTimelineEntry } from '../../state/simulationState.js';
+import { applyTimelineWrites } from '../../state/timelineFill.js';
+import { showPlanMessage } from '../../plan/planSession.js';
+import { t } from '../../platform/i18n.js';
+import { caretEdges, gridKeyMove } from './gridKeyboard.js';
+import { fieldTakesPaste, pasteReportKey, pasteWrites, pastedPieces } from './gridPaste.js';
+
+const GRID_ID = 'timelineGrid';
+
+// The focus glow and the border easing of a cell come from the theme sheet. Cells scrolled out
+// of view skip layout and paint ([content-visibility:auto]): a keystroke may rewrite up to 500
+// carried rates, and only the few cells on screen then cost a relayout.
+const CELL_CLASS =
+  'timeline-cell flex min-w-[80px] flex-1 flex-col gap-1.5 rounded-xl border border-[var(--border-soft)] ' +
+  'bg-[var(--surface-3)] p-2 text-center text-xs ' +
+  '[content-visibility:auto] [contain-intrinsic-size:auto_80px_auto_1px]';
+const TIME_CLASS = 'timeline-time border-b border-[var(--border-soft)] pb-1 font-bold text-amber-400';
+const CAPTION_CLASS = 'timeline-caption mb-0.5 block text-[10px] text-[var(--text-3)]';
+const FIELD_BASE = 'w-full rounded border py-1 text-center outline-none';
+const BOLUS_CLASS =
+  `${FIELD_BASE} timeline-bolus border-[var(--border)] bg-[var(--surface-2)] text-[var(--text-1)] ` +
+  'focus:border-amber-500';
+const RATE_BASE = `${FIELD_BASE} timeline-rate transition-colors duration-150`;
+// A rate typed at this point.
+const RATE_EXPLICIT_CLASS =
+  `${RATE_BASE} rate-explicit border-cyan-400 bg-cyan-950/90 font-bold not-italic text-cyan-200 ` +
+  'shadow-sm shadow-cyan-950 focus:border-cyan-300';
+// A rate carried in from an earlier point (or none).
+const RATE_CARRIED_CLASS =
+  `${RATE_BASE} rate-carried border-[var(--border-soft)] bg-[var(--surface-3)] font-normal italic ` +
+  'text-[var(--text-3)] focus:border-amber-500';
+
+// Fields of the current cells, in index order, kept from the last rebuild so a restyle does not
+// query the document on every keystroke.
+let bolusFields = [];
+let rateFields = [];
+
+function gridContainer() {
+  return typeof document === 'undefined' ? null : document.getElementById(GRID_ID);
+}
+
+// Text a rate field shows when it does not have focus.
+function rateFieldText(entry, event) {
+  if (event.isExplicit) {
+    const own = entry.perfRate;
+    return typeof own === 'number' && Number.isFinite(own) ? formatNumber(own) : '';
+  }
+  const carried = event.infusionRate;
+  return typeof carried === 'number' && Number.isFinite(carried) && carried > 0 ? formatNumber(carried) : '';
+}
+
+// Text a bolus field shows when it does not have focus.
+function bolusFieldText(entry) {
+  const bolus = entry.bolusMg;
+  return typeof bolus === 'number' && Number.isFinite(bolus) && bolus !== 0 ? formatNumber(bolus) : '';
+}
+
+// A text field with a decimal keypad, not a number field: Chromium's number field drops a typed
+// comma in every locale ("12,5" became 125 mg) and hides text it cannot parse behind an empty
+// value. As text, the engine hands over exactly what was typed, the state's parser reads the
+// first comma as the decimal point, and the caret is reported.
+function makeField(index, field, className) {
+  const input = document.createElement('input');
+  input.type = 'text';
+  input.inputMode = 'decimal';
+  input.autocomplete = 'off';
+  input.spellcheck = false;
+  input.placeholder = '0';
+  input.className = className;
+  input.dataset.idx = String(index);
+  input.dataset.field = field;
+  return input;
+}
+
+function makeCaption(key) {
+  const caption = document.createElement('label');
+  caption.className = CAPTION_CLASS;
+  caption.textContent = t(key);
+  return caption;
+}
+
+// New cells, all empty with the carried look: every caller runs an update straight after,
+// whose restyle fills them from the entries.
+export function renderTimelineGrid() {
+  const grid = gridContainer();
+  if (!grid) return;
+  const fragment = document.createDocumentFragment();
+  const bolus = [];
+  const rate = [];
+  state.timelineInputs.forEach((entry, i) => {
+    const cell = document.createElement('div');
+    cell.className = CELL_CLASS;
+
+    const heading = document.createElement('div');
+    heading.className = TIME_CLASS;
+    heading.textContent = `${entry.time} min`;
+
+    const bolusField = makeField(i, 'bolusMg', BOLUS_CLASS);
+    const rateField = makeField(i, 'perfRate', RATE_CARRIED_CLASS);
+    const bolusCaption = makeCaption('timeline.bolus');
+    const rateCaption = makeCaption('timeline.perf');
+    bolusField.id = `bolus_${i}`;
+    rateField.id = `rate_${i}`;
+    bolusCaption.htmlFor = bolusField.id;
+    rateCaption.htmlFor = rateField.id;
+
+    const bolusBox = document.createElement('div');
+    bolusBox.append(bolusCaption, bolusField);
+    const rateBox = document.createElement('div');
+    rateBox.append(rateCaption, rateField);
+
+    cell.append(heading, bolusBox, rateBox);
+    fragment.append(cell);
+    bolus.push(bolusField);
+    rate.push(rateField);
+  });
+  grid.replaceChildren(fragment);
+  bolusFields = bolus;
+  rateFields = rate;
+}
+
+// The cached fields, or the container's own when the cells were replaced behind our back.
+function currentFields(grid) {
+  const first = rateFields[0];
+  if (rateFields.length === state.timelineInputs.length && (!first || grid.contains(first))) {
+    return { bolus: bolusFields, rate: rateFields };
+  }
+  bolusFields = Array.from(grid.querySelectorAll('input[data-field="bolusMg"]'));
+  rateFields = Array.from(grid.querySelectorAll('input[data-field="perfRate"]'));
+  return { bolus: bolusFields, rate: rateFields };
+}
+
+// Write a field's text unless it already shows exactly that.
+function writeText(field, text) {
+  if (field.value !== text) field.value = text;
+}
+
+// `events`: the timeline events of the update that restyles, one per entry.
+export function updateTimelineGridStyles(events) {
+  const grid = gridContainer();
+  if (!grid || !Array.isArray(events)) return;
+  const inputs = state.timelineInputs;
+  const focused = document.activeElement;
+  const { bolus, rate } = currentFields(grid);
+
+  for (const field of rate) {
+    const i = Number(field.dataset.idx);
+    const entry = inputs[i];
+    const event = events[i];
+    if (!entry || !event) continue;
+    const look = event.isExplicit ? RATE_EXPLICIT_CLASS : RATE_CARRIED_CLASS;
+    // The look follows the state even while the field is being typed into.
+    if (field.className !== look) field.className = look;
+    if (field !== focused) writeText(field, rateFieldText(entry, event));
+  }
+  for (const field of bolus) {
+    if (field === focused) continue;
+    const entry = inputs[Number(field.dataset.idx)];
+    if (entry) writeText(field, bolusFieldText(entry));
+  }
+}
+
+export function clearTimelineGridFields() {
+  const grid = gridContainer();
+  if (!grid) return;
+  const { bolus, rate } = currentFields(grid);
+  for (const field of bolus) field.value = '';
+  for (const field of rate) field.value = '';
+}
+
+let handlerAttached = false;
+
+function isGridField(node) {
+  const data = node?.dataset;
+  return Boolean(data) && data.idx !== undefined && data.idx !== '' && (data.field === 'bolusMg' || data.field === 'perfRate');
+}
+
+// The field the grid's own last move reached, while nothing else has happened in it.
+let arrivedField = null;
+
+function onGridInput(event) {
+  const field = event.target;
+  if (!field || !field.dataset) return;
+  const idx = field.dataset.idx;
+  const name = field.dataset.field;
+  if (idx === undefined || idx === '' || !name) return;
+  arrivedField = null;
+  setTimelineEntry(Number(idx), name, field.value);
+}
+
+function forgetArrival() {
+  arrivedField = null;
+}
+
+// The field reached gets its whole text selected, as a spreadsheet's cell is: typing replaces it.
+function moveFocusTo(field) {
+  field.focus();
+  field.select();
+  arrivedField = field;
+}
+
+function fieldEdges(field) {
+  return caretEdges({
+    selectionStart: field.selectionStart,
+    selectionEnd: field.selectionEnd,
+    length: field.value.length,
+    arrived: field === arrivedField,
+  });
+}
+
+function onGridKeydown(event) {
+  const field = event.target;
+  const grid = gridContainer();
+  if (!grid || !isGridField(field)) return;
+  const { bolus, rate } = currentFields(grid);
+  const index = Number(field.dataset.idx);
+  const name = field.dataset.field;
+  const move = gridKeyMove(event, { index, field: name, count: rate.length, ...fieldEdges(field) });
+  if (!move) {
+    arrivedField = null;
+    return;
+  }
+  // Also for Up and Down, which would send the caret to an edge of the text: in the grid they
+  // move between bolus and rate, as a spreadsheet user expects.
+  event.preventDefault();
+  const target = move.to ? (move.to.field === 'bolusMg' ? bolus : rate)[move.to.index] : null;
+  if (target) moveFocusTo(target);
+  // Enter commits with an update as typing does; run once the focus has moved, it also shows
+  // the field just left in its written form.
+  if (move.commit) setTimelineEntry(index, name, field.value);
+}
+
+// A paste the field does not take itself fills the field and the following time points of the
+// same kind, as one edit. It is an edit of the grid, not typing in one field, so it is made
+// with no field focused: what was typed before it is one step of the undo history, the paste
+// one more, and every field it filled shows its value. The focus then comes back.
+function onGridPaste(event) {
+  const field = event.target;
+  if (!isGridField(field)) return;
+  const text = event.clipboardData?.getData('text/plain') ?? '';
+  if (fieldTakesPaste(text)) return;
+  const pieces = pastedPieces(text);
+  if (pieces.length === 0) return;
+  event.preventDefault();
+  const outcome = pasteWrites(pieces, {
+    startIndex: Number(field.dataset.idx),
+    field: field.dataset.field,
+    timelineInputs: state.timelineInputs,
+  });
+  if (outcome.writes.length > 0) {
+    field.blur();
+    applyTimelineWrites(outcome.writes);
+    if (field.isConnected) moveFocusTo(field);
+  }
+  const reportKey = pasteReportKey(outcome);
+  if (reportKey) showPlanMessage(reportKey, true);
+}
+
+export function attachTimelineGridHandler() {
+  const grid = gridContainer();
+  if (!grid || handlerAttached) return;
+  grid.addEventListener('input', onGridInput);
+  grid.addEventListener('pointerdown', forgetArrival);
+  grid.addEventListener('focusout', forgetArrival);
+  grid.addEventListener('keydown', onGridKeydown);
+  grid.addEventListener('paste', onGridPaste);
+  handlerAttached = true;
+}

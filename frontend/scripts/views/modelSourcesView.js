@@ -1,0 +1,74 @@
+// The model cards: the information button beside each model switch opens its model's origin,
+// the coefficients this program uses and the central volume and clearance they imply.
+import { formatNumber } from '../engine/pkCore.js';
+import { t } from '../platform/i18n.js';
+import {
+  MODEL_SOURCES,
+  centralVolumeLPerKg,
+  clearanceMlPerKgMin,
+  formatDerived,
+  modelCoefficients,
+} from '../engine/modelSources.js';
+import { closeDialogOn } from './dialogClosing.js';
+
+const INFO_BUTTONS = Object.freeze({ btnInfoDomino: 'domino', btnInfoClements: 'clements', btnInfoKamp: 'kamp' });
+
+function byId(id) {
+  return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+function setText(id, text) {
+  const element = byId(id);
+  if (element) element.textContent = text;
+}
+
+// A text that follows the language: keyed, so the next translation of the document renews it.
+function setKeyed(id, key) {
+  const element = byId(id);
+  if (!element) return;
+  element.dataset.i18n = key;
+  element.textContent = t(key);
+}
+
+export function coefficientText({ symbol, value, unit }) {
+  return `${symbol} = ${formatNumber(value)} ${unit}`;
+}
+
+function openSource(key) {
+  const source = MODEL_SOURCES[key];
+  const modal = byId('modalSource');
+  if (!source || !modal) return;
+  modal.dataset.model = key;
+  setText('sourceTitle', source.model.name);
+  setText('sourceReference', source.reference);
+  setKeyed('sourcePopulation', source.populationKey);
+  setKeyed('sourceRoute', source.routeKey);
+  const list = byId('sourceCoefficients');
+  if (list) {
+    list.replaceChildren(
+      ...modelCoefficients(source.model).map((row) => {
+        const item = document.createElement('li');
+        item.textContent = coefficientText(row);
+        return item;
+      }),
+    );
+  }
+  setText('sourceCentralVolume', formatDerived(centralVolumeLPerKg(source.model)));
+  setText('sourceClearance', formatDerived(clearanceMlPerKgMin(source.model)));
+  modal.classList.remove('hidden');
+}
+
+function closeSource() {
+  byId('modalSource')?.classList.add('hidden');
+}
+
+export function initModelSourcesUI() {
+  for (const [id, key] of Object.entries(INFO_BUTTONS)) {
+    byId(id)?.addEventListener('click', (event) => {
+      // The button sits inside the switch's row: opening the card must not toggle the model.
+      event.preventDefault();
+      openSource(key);
+    });
+  }
+  closeDialogOn({ closeButton: byId('btnCloseSource'), overlay: byId('modalSource') }, closeSource);
+}

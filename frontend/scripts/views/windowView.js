@@ -1,0 +1,72 @@
+// The main window's own presentation: the version label, the three total-duration texts, the
+// looks of the two mode buttons, the weight warning and the out-of-range notice over the chart.
+import { APP_VERSION, MODES } from '../engine/pkCore.js';
+import { state } from '../state/simulationState.js';
+import { t, getCurrentLang } from '../platform/i18n.js';
+
+function byId(id) {
+  return typeof document === 'undefined' ? null : document.getElementById(id);
+}
+
+function keyedElement(key) {
+  return typeof document === 'undefined' ? null : document.querySelector(`[data-i18n="${key}"]`);
+}
+
+function setText(element, text) {
+  if (element) element.textContent = text;
+}
+
+export function updateVersionDisplay() {
+  setText(keyedElement('app.version'), t('app.version', { version: APP_VERSION }));
+}
+
+export function updateDynamicLabels() {
+  const total = state.timerMin * state.timespanCount;
+  setText(keyedElement('timeline.title'), t('timeline.title', { total }));
+  setText(keyedElement('table.summary_title'), t('table.summary_title', { total }));
+  setText(byId('totalTimespanDisplay'), t('patient.total_label', { total }));
+}
+
+// Both mode buttons always carry these; only the look classes below change.
+const MODE_BUTTON_BASE = ['px-4', 'py-1.5', 'rounded-full', 'text-xs', 'font-bold', 'transition-all', 'duration-200'];
+const MODE_LOOKS = Object.freeze({
+  esketamine: ['bg-amber-500', 'text-slate-950', 'shadow-lg', 'shadow-amber-500/30'],
+  racemique: ['bg-fuchsia-500', 'text-slate-950', 'shadow-lg', 'shadow-fuchsia-500/30'],
+  inactive: ['bg-transparent', 'text-[var(--text-3)]', 'hover:text-[var(--text-1)]'],
+});
+const ALL_LOOK_CLASSES = [...new Set(Object.values(MODE_LOOKS).flat())];
+
+function setLook(button, look) {
+  if (!button) return;
+  button.classList.remove(...ALL_LOOK_CLASSES);
+  button.classList.add(...MODE_BUTTON_BASE, ...look);
+}
+
+export function applyModeLooks(mode) {
+  const racemic = mode === MODES.RACEMIQUE;
+  setLook(byId('btnEsk'), racemic ? MODE_LOOKS.inactive : MODE_LOOKS.esketamine);
+  setLook(byId('btnRac'), racemic ? MODE_LOOKS.racemique : MODE_LOOKS.inactive);
+}
+
+export function showWeightWarning(visible) {
+  byId('weightWarning')?.classList.toggle('hidden', !visible);
+}
+
+// Built in code, not in the catalogues, so that it reads right even when no catalogue loads.
+const OVERFLOW_NOTICE_TEXTS = Object.freeze({
+  fr: '⚠️ Concentration hors des limites de calcul : vérifiez les doses saisies.',
+  en: '⚠️ Concentration beyond the computable range: check the doses entered.',
+  cn: '⚠️ 浓度超出可计算范围：请检查输入的剂量。',
+});
+
+// A language with no text of its own gets the French one, as the built-in document texts are.
+export function overflowNoticeText(lang) {
+  return Object.hasOwn(OVERFLOW_NOTICE_TEXTS, lang) ? OVERFLOW_NOTICE_TEXTS[lang] : OVERFLOW_NOTICE_TEXTS.fr;
+}
+
+export function showOverflowNotice(visible) {
+  const notice = byId('overflowNotice');
+  if (!notice) return;
+  if (visible) notice.textContent = overflowNoticeText(getCurrentLang());
+  notice.classList.toggle('hidden', !visible);
+}

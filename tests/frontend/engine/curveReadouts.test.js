@@ -1,0 +1,244 @@
+// Readouts against brute force: the independent superposition evaluated on a fine grid of times.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { PK_MODELS, CLINICAL_THRESHOLDS } from '../../../frontend/scripts/engine/pkCore.js';
+import {
+  curveReadouts,
+  defaultThresholdNgMl,
+  timeAboveLevel,
+  zonesOfMode,
+} from '../../../frontend/scripts/engine/curveReadouts.js';
+import { buildConcentrationCurve } from '../../../frontend/scripts/engine/concentrationCurve.js';
+import { referenceCurve, sampleTimes, gridInputs } from '../support/concentrationReference.js';
+
+const STEP = 0.005;
+
+const REGIMENS = [
+  {
+    name: '35 mg bolus, Kamp, 70 kg',
+    model: 'KAMP', weightKg: 70, mode: 'ESKETAMINE', unit: 'mg_kg_h',
+    inputs: gridInputs(60, 5, { 0: { bolusMg: 35 } }),
+  },
+  {
+    name: '35 mg and 0.3 mg/kg/h from 0, Domino, racemic zones',
+    model: 'DOMINO', weightKg: 70, mode: 'RACEMIQUE', unit: 'mg_kg_h',
+    inputs: gridInputs(60, 5, { 0: { bolusMg: 35, perfRate: 0.3 } }),
+  },
+  {
+    name: '5 µg/kg/min stopped at 120 min, Clements, 82 kg',
+    model: 'CLEMENTS', weightKg: 82, mode: 'ESKETAMINE', unit: 'mcg_kg_min',
+    inputs: gridInputs(30, 10, { 0: { perfRate: 5 }, 12: { perfRate: 0 } }),
+  },
+  {
+    name: '10 mg then 1 mg/kg/h on the first interval: 350 crossed twice in it',
+    model: 'KAMP', weightKg: 70, mode: 'ESKETAMINE', unit: 'mg_kg_h',
+    inputs: gridInputs(8, 30, { 0: { bolusMg: 10 }, 1: { perfRate: 1 }, 2: { perfRate: 0 } }),
+  },
+  {
+    name: 'two boluses and 20 mg/h, Domino, 53.7 kg, 7-min grid',
+    model: 'DOMINO', weightKg: 53.7, mode: 'RACEMIQUE', unit: 'mg_h',
+    inputs: gridInputs(40, 7, { 0: { bolusMg: 25 }, 1: { perfRate: 20 }, 10: { bolusMg: 15 }, 20: { perfRate: 0 } }),
+  },
+  {
+    name: 'an infusion that pauses and resumes lower (a local maximum inside an interval)',
+    model: 'KAMP', weightKg: 70, mode: 'RACEMIQUE', unit: 'mg_kg_h',
+    inputs: gridInputs(8, 60, { 1: { perfRate: 2 }, 5: { perfRate: 0 }, 6: { perfRate: 0.5 } }),
+  },
+  {
+    name: 'a bolus at the last point: it falls below the level after the timeline',
+    model: 'KAMP', weightKg: 70, mode: 'ESKETAMINE', unit: 'mg_kg_h',
+    inputs: gridInputs(12, 5, { 12: { bolusMg: 35 } }),
+  },
+  {
+    name: 'a low infusion to the end never leaves the lowest zones',
+    model: 'CLEMENTS', weightKg: 70, mode: 'ESKETAMINE', unit: 'mg_kg_h',
+    inputs: gridInputs(60, 5, { 0: { perfRate: 0.05 } }),
+  },
+];
+
+function brute(regimen, reference) {
+  const zones = CLINICAL_THRESHOLDS[regimen.mode].zones;
+  const times = sampleTimes(0, reference.endTime, STEP);
+  const minutes = zones.map(() => 0);
+  let crossings = 0;
+  let previousZone = null;
+  let peak = { cp: -Infinity, t: 0 };
+  for (let i = 0; i < times.length; i++) {
+    const cp = reference.at(times[i]);
+    if (cp > peak.cp) peak = { cp, t: times[i] };
+    if (i === 0) continue;
+    const middle = reference.at((times[i - 1] + times[i]) / 2);
+    const zone = zones.findLastIndex((z) => middle >= z.min);
+    minutes[zone] += times[i] - times[i - 1];
+    if (previousZone !== null && zone !== previousZone) crossings += 1;
+    previousZone = zone;
+  }
+  return { zones, minutes, crossings, peak };
+}
+
+// First time from `from` at which the curve is below `level`, coarse then fine.
+function firstBelow(reference, from, level) {
+  if (reference.at(from) <= level) return from;
+  let t = from;
+  while (reference.at(t + 1) > level) t += 1;
+  while (reference.at(t + 0.0001) > level) t += 0.0001;
+  return t + 0.0001;
+}
+
+describe('readouts agree with brute force on the reference curve', () => {
+  for (const regimen of REGIMENS) {
+    test(regimen.name, () => {
+      const args = {
+        model: PK_MODELS[regimen.model],
+        weightKg: regimen.weightKg,
+        infusionUnit: regimen.unit,
+        timelineInputs: regimen.inputs,
+      };
+      const reference = referenceCurve(args);
+      const readouts = curveReadouts({ ...args, mode: regimen.mode });
+      const expected = brute(regimen, reference);
+
+      // Peak: no sample beats it, it is reached at its own time, and the sampled peak is at hand.
+      const { peak } = readouts;
+      assert.ok(peak.ngMl >= expected.peak.cp - 1e-9, `peak ${peak.ngMl} below a sample ${expected.peak.cp}`);
+      assert.ok(peak.ngMl - expected.peak.cp <= 0.5);
+      assert.ok(Math.abs(reference.at(peak.timeMin) - peak.ngMl) <= 1e-6);
+      assert.ok(Math.abs(peak.timeMin - expected.peak.t) <= 0.1, `peak at ${peak.timeMin}, sampled ${expected.peak.t}`);
+
+      // Zones: the whole timeline, split as the samples split it, within a step per crossing.
+      assert.deepEqual(readouts.zones.map((z) => z.zoneKey), expected.zones.map((z) => z.zoneKey));
+      const total = readouts.zones.reduce((sum, z) => sum + z.minutes, 0);
+      assert.ok(Math.abs(total - reference.endTime) < 1e-9);
+      readouts.zones.forEach((zone, i) => {
+        const tolerance = STEP * (expected.crossings + 1);
+        assert.ok(Math.abs(zone.minutes - expected.minutes[i]) <= tolerance, `${zone.zoneKey}: ${zone.minutes} vs ${expected.minutes[i]}`);
+      });
+
+      // Time above an edge: the zones above it, as sampled.
+      const curve = buildConcentrationCurve(args);
+      expected.zones.forEach((zone, i) => {
+        if (i === 0) return;
+        const sampledAbove = expected.minutes.slice(i).reduce((sum, m) => sum + m, 0);
+        assert.ok(Math.abs(timeAboveLevel(curve, zone.min) - sampledAbove) <= STEP * (expected.crossings + 1), `above ${zone.min}`);
+      });
+
+      // Below the analgesia edge after the last dose, on or beyond the timeline.
+      const level = defaultThresholdNgMl(regimen.mode);
+      const { below } = readouts;
+      assert.equal(below.thresholdNgMl, level);
+      assert.equal(below.lastDoseMin, reference.lastDose);
+      const crossing = firstBelow(reference, reference.lastDose, level);
+      assert.ok(Math.abs(below.timeMin - crossing) <= 0.0002, `below at ${below.timeMin}, reference ${crossing}`);
+      assert.ok(Math.abs(below.afterLastDoseMin - (crossing - reference.lastDose)) <= 0.0002);
+      assert.equal(below.beyondTimeline, below.timeMin > reference.endTime);
+
+      // Half the end value, with no dose after the end.
+      const half = reference.at(reference.endTime) / 2;
+      const decrement = firstBelow(reference, reference.endTime, half) - reference.endTime;
+      assert.ok(Math.abs(readouts.decrement50Min - decrement) <= 0.0002, `${readouts.decrement50Min} vs ${decrement}`);
+    });
+  }
+});
+
+test('35 mg at 70 kg with Kamp: the figures the readouts card shows', () => {
+  const readouts = curveReadouts({
+    model: PK_MODELS.KAMP,
+    weightKg: 70,
+    infusionUnit: 'mg_kg_h',
+    timelineInputs: gridInputs(60, 5, { 0: { bolusMg: 35 } }),
+    mode: 'ESKETAMINE',
+  });
+  const minutes = Object.fromEntries(readouts.zones.map((z) => [z.zoneKey, Number(z.minutes.toFixed(2))]));
+  assert.deepEqual(minutes, {
+    inactive: 0,
+    anti_hyperalgesic: 202.63,
+    analgesia: 78.24,
+    psychedelic: 10.8,
+    emergence: 2.41,
+    narcosis: 3.8,
+    excessive: 2.12,
+  });
+  assert.deepEqual({ ngMl: readouts.peak.ngMl, timeMin: readouts.peak.timeMin }, { ngMl: 1556, timeMin: 0 });
+  const curve = buildConcentrationCurve({
+    model: PK_MODELS.KAMP, weightKg: 70, timelineInputs: gridInputs(60, 5, { 0: { bolusMg: 35 } }),
+  });
+  const above1000 = timeAboveLevel(curve, 1000);
+  assert.equal(above1000, readouts.zones.find((z) => z.zoneKey === 'excessive').minutes);
+  // Independently: a single bolus only falls, so the time above is where its three
+  // exponentials sum to 1000 ng/mL; bisect that sum directly.
+  const single = (t) => 1332 * Math.exp(-0.24658 * t) + 155 * Math.exp(-0.03845 * t) + 69 * Math.exp(-0.00409 * t);
+  let [lo, hi] = [0, 5];
+  for (let i = 0; i < 100; i++) [lo, hi] = single((lo + hi) / 2) > 1000 ? [(lo + hi) / 2, hi] : [lo, (lo + hi) / 2];
+  assert.ok(Math.abs(above1000 - lo) < 1e-8, `${above1000} vs ${lo}`);
+  assert.equal(readouts.below.timeMin.toFixed(2), '97.37');
+  assert.equal(readouts.decrement50Min.toFixed(2), '169.46');
+});
+
+test('the mode picks the zones and the default level; a level may be chosen', () => {
+  const args = {
+    model: PK_MODELS.KAMP,
+    weightKg: 70,
+    infusionUnit: 'mg_kg_h',
+    timelineInputs: gridInputs(60, 5, { 0: { bolusMg: 35 } }),
+  };
+  const esketamine = curveReadouts({ ...args, mode: 'ESKETAMINE' });
+  const racemic = curveReadouts({ ...args, mode: 'RACEMIQUE' });
+  assert.equal(esketamine.below.thresholdNgMl, 50);
+  assert.equal(racemic.below.thresholdNgMl, 100);
+  assert.deepEqual(racemic.zones.map((z) => z.min), zonesOfMode('RACEMIQUE').map((z) => z.min));
+  // Time above 1000 ng/mL is "excessive" in esketamine zones and "narcosis" in racemic ones.
+  const minutesIn = (readouts, zoneKey) => readouts.zones.find((z) => z.zoneKey === zoneKey).minutes;
+  assert.equal(minutesIn(racemic, 'narcosis'), minutesIn(esketamine, 'excessive'));
+  assert.equal(racemic.peak.ngMl, esketamine.peak.ngMl);
+  const chosen = curveReadouts({ ...args, mode: 'ESKETAMINE', thresholdNgMl: 150 });
+  assert.equal(chosen.below.thresholdNgMl, 150);
+  assert.ok(chosen.below.timeMin < esketamine.below.timeMin);
+  assert.deepEqual(curveReadouts({ ...args, mode: 'ESKETAMINE', thresholdNgMl: '150' }).below, chosen.below);
+  for (const typed of ['', 'abc', null, undefined, Number.NaN]) {
+    assert.equal(curveReadouts({ ...args, mode: 'RACEMIQUE', thresholdNgMl: typed }).below.thresholdNgMl, 100, String(typed));
+  }
+  // An unknown mode reads as esketamine.
+  assert.deepEqual(curveReadouts({ ...args, mode: 'other' }).zones, esketamine.zones);
+});
+
+test('no dose, no weight, an unreachable level and an overflow give "not reached", never NaN', () => {
+  const nothing = curveReadouts({
+    model: PK_MODELS.DOMINO, weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: gridInputs(60, 5), mode: 'ESKETAMINE',
+  });
+  assert.equal(nothing.peak, null);
+  assert.equal(nothing.zones[0].minutes, 300);
+  assert.ok(nothing.zones.slice(1).every((z) => z.minutes === 0));
+  assert.equal(nothing.below.timeMin, null);
+  assert.equal(nothing.below.lastDoseMin, null);
+  assert.equal(nothing.decrement50Min, null);
+
+  const dosed = gridInputs(12, 5, { 0: { bolusMg: 35, perfRate: 0.3 } });
+  for (const weightKg of [0, -5, Number.NaN]) {
+    const noWeight = curveReadouts({
+      model: PK_MODELS.KAMP, weightKg, infusionUnit: 'mg_kg_h', timelineInputs: dosed, mode: 'ESKETAMINE',
+    });
+    assert.equal(noWeight.peak, null);
+    assert.equal(noWeight.below.timeMin, null);
+    assert.equal(noWeight.decrement50Min, null);
+  }
+  for (const thresholdNgMl of [0, -10]) {
+    const never = curveReadouts({
+      model: PK_MODELS.KAMP, weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: dosed, mode: 'ESKETAMINE', thresholdNgMl,
+    });
+    assert.equal(never.below.timeMin, null);
+    assert.equal(never.below.afterLastDoseMin, null);
+  }
+  const overflow = gridInputs(2, 5, { 0: { bolusMg: 1e308 }, 1: { bolusMg: 1e308 } });
+  assert.equal(curveReadouts({ model: PK_MODELS.KAMP, weightKg: 1e-300, timelineInputs: overflow, mode: 'ESKETAMINE' }), null);
+});
+
+test('a single time point gives its bolus peak and no time in any zone', () => {
+  const readouts = curveReadouts({
+    model: PK_MODELS.KAMP, weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: gridInputs(0, 5, { 0: { bolusMg: 35 } }), mode: 'ESKETAMINE',
+  });
+  assert.deepEqual(readouts.peak, { ngMl: 1556, timeMin: 0 });
+  assert.ok(readouts.zones.every((z) => z.minutes === 0));
+  assert.equal(readouts.below.beyondTimeline, true);
+  assert.ok(readouts.decrement50Min > 0);
+});

@@ -1,0 +1,118 @@
+import { test, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { updateTimelineGridStyles } from '../../../../frontend/scripts/views/grid/timelineGrid.js';
+import { processTimelineEvents } from '../../../../frontend/scripts/engine/pkCore.js';
+import { state, buildTimelineInputs } from '../../../../frontend/scripts/state/simulationState.js';
+
+function fakeField(idx, field) {
+  return { dataset: { idx: String(idx), field }, className: '', value: '' };
+}
+
+// A grid of `count` cells. The document answers for the grid only: asking it for any other
+// element (a weight field, a unit selector) fails the test.
+function installGrid(count) {
+  const bolus = Array.from({ length: count }, (_, i) => fakeField(i, 'bolusMg'));
+  const rate = Array.from({ length: count }, (_, i) => fakeField(i, 'perfRate'));
+  const grid = {
+    contains: (node) => bolus.includes(node) || rate.includes(node),
+    querySelectorAll: (selector) => (selector.includes('bolusMg') ? bolus : rate),
+  };
+  globalThis.document = {
+    activeElement: null,
+    getElementById(id) {
+      if (id === 'timelineGrid') return grid;
+      throw new Error(`the grid read #${id}`);
+    },
+  };
+  return { bolus, rate };
+}
+
+const explicit = (field) => field.className.includes('rate-explicit');
+const carried = (field) => field.className.includes('rate-carried');
+
+let savedInputs;
+beforeEach(() => {
+  savedInputs = state.timelineInputs;
+  state.timelineInputs = buildTimelineInputs(5, 5);
+});
+afterEach(() => {
+  state.timelineInputs = savedInputs;
+  delete globalThis.document;
+});
+
+function typeEntries() {
+  const inputs = state.timelineInputs;
+  inputs[0].bolusMg = 35;
+  inputs[1].perfRate = 0.3;
+  inputs[2].bolusMg = 1.5;
+  inputs[3].perfRate = 0;
+  inputs[4].perfRate = -1;
+  inputs[4].bolusMg = -5;
+  return processTimelineEvents(inputs);
+}
+
+test('restyles every field from the timeline it is handed, reading no control', () => {
+  const { bolus, rate } = installGrid(6);
+  updateTimelineGridStyles(typeEntries());
+  assert.deepEqual(rate.map((f) => f.value), ['', '0.3', '0.3', '0', '-1', '']);
+  assert.deepEqual(rate.map(explicit), [false, true, false, true, true, false]);
+  assert.ok(rate.every((f) => explicit(f) !== carried(f)));
+  assert.deepEqual(bolus.map((f) => f.value), ['35', '', '1.5', '', '-5', '']);
+});
+
+test('the focused field keeps its text but follows the look', () => {
+  const { bolus, rate } = installGrid(6);
+  const events = typeEntries();
+  rate[1].value = '0.30';
+  document.activeElement = rate[1];
+  updateTimelineGridStyles(events);
+  assert.equal(rate[1].value, '0.30');
+  assert.ok(explicit(rate[1]));
+  assert.equal(rate[2].value, '0.3');
+
+  bolus[2].value = '1.50';
+  document.activeElement = bolus[2];
+  updateTimelineGridStyles(events);
+  assert.equal(bolus[2].value, '1.50');
+  assert.equal(rate[1].value, '0.3', 'written again once focus has left it');
+});
+
+// Counts the script's writes to a field's text.
+function countWrites(field) {
+  let text = field.value;
+  const counter = { writes: 0 };
+  Object.defineProperty(field, 'value', {
+    get: () => text,
+    set: (next) => {
+      counter.writes++;
+      text = next;
+    },
+  });
+  return counter;
+}
+
+test('a field already showing its text is not written; one holding no number is', () => {
+  const { bolus, rate } = installGrid(6);
+  const events = typeEntries();
+  updateTimelineGridStyles(events);
+  const carriedRate = countWrites(rate[2]);
+  const emptyBolus = countWrites(bolus[1]);
+  updateTimelineGridStyles(events);
+  assert.deepEqual([carriedRate.writes, emptyBolus.writes], [0, 0]);
+  // Text left in a field that holds no number is written over once focus has left it.
+  bolus[1].value = 'abc';
+  updateTimelineGridStyles(events);
+  assert.deepEqual([emptyBolus.writes, bolus[1].value], [2, '']);
+});
+
+test('without a timeline, or without the grid, nothing is touched', () => {
+  const { bolus, rate } = installGrid(6);
+  rate[0].value = 'kept';
+  bolus[0].value = 'kept';
+  updateTimelineGridStyles(undefined);
+  assert.equal(rate[0].value, 'kept');
+  assert.equal(bolus[0].value, 'kept');
+  globalThis.document = { activeElement: null, getElementById: () => null };
+  assert.doesNotThrow(() => updateTimelineGridStyles(processTimelineEvents(state.timelineInputs)));
+});

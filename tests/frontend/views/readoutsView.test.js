@@ -1,0 +1,51 @@
+// What each figure of a readouts row reads, from the readouts of the curve.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { MODES, PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
+import { curveReadouts, zonesOfMode } from '../../../frontend/scripts/engine/curveReadouts.js';
+import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
+import { readoutTexts, zoneRangeText } from '../../../frontend/scripts/views/readoutsView.js';
+import { KAMP_35_MG_READOUTS } from '../../fixtures/kampBolusReadouts.js';
+
+function inputsWith(entries) {
+  const inputs = buildTimelineInputs(5, 60);
+  for (const [index, field, value] of entries) inputs[index][field] = value;
+  return inputs;
+}
+
+test('a 35 mg bolus at 70 kg with Kamp, as the card shows it', () => {
+  const zones = zonesOfMode(MODES.ESKETAMINE);
+  const readouts = curveReadouts({
+    model: PK_MODELS.KAMP,
+    weightKg: 70,
+    infusionUnit: 'mg_kg_h',
+    timelineInputs: inputsWith([[0, 'bolusMg', 35]]),
+    mode: MODES.ESKETAMINE,
+  });
+  assert.deepEqual(readoutTexts(readouts, zones, 'not reached'), KAMP_35_MG_READOUTS);
+});
+
+test('nothing given, a level never reached, and entries that overflow', () => {
+  const zones = zonesOfMode(MODES.RACEMIQUE);
+  const base = { model: PK_MODELS.KAMP, weightKg: 70, infusionUnit: 'mg_kg_h', mode: MODES.RACEMIQUE };
+  const nothing = readoutTexts(curveReadouts({ ...base, timelineInputs: inputsWith([]) }), zones, 'not reached');
+  assert.equal(nothing.peak, '-');
+  assert.equal(nothing['peak-time'], '-');
+  assert.equal(nothing['below-time'], '-');
+  assert.equal(nothing['decrement-50'], '-');
+  assert.equal(nothing['time-in-inactive'], '300.0 min (5 h 0 min)');
+
+  // Free decay never reaches 0 itself.
+  const infused = curveReadouts({ ...base, timelineInputs: inputsWith([[0, 'perfRate', 0.3]]), thresholdNgMl: '0' });
+  assert.equal(readoutTexts(infused, zones, 'non atteint')['below-time'], 'non atteint');
+
+  const overflow = readoutTexts(null, zones, 'not reached');
+  for (const text of Object.values(overflow)) assert.equal(text, '-');
+  assert.equal(Object.keys(overflow).length, 2 + zones.length + 2);
+});
+
+test('zone bands under their names', () => {
+  const [inactive, , , , , , excessive] = zonesOfMode(MODES.RACEMIQUE);
+  assert.equal(zoneRangeText(inactive), '0-20 ng/mL');
+  assert.equal(zoneRangeText(excessive), '≥ 2000 ng/mL');
+});

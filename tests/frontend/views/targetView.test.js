@@ -1,0 +1,98 @@
+// What the reach-and-hold dialog reports after a fill, and the fill landing in the state as
+// one edit.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { PK_MODELS, generateSimulationData } from '../../../frontend/scripts/engine/pkCore.js';
+import { computeTargetFill } from '../../../frontend/scripts/engine/targetFill.js';
+import { buildTimelineInputs, setViews, state } from '../../../frontend/scripts/state/simulationState.js';
+import { applyTimelineWrites } from '../../../frontend/scripts/state/timelineFill.js';
+import { targetResultLines, targetRateRows } from '../../../frontend/scripts/views/targetView.js';
+
+function fill(overrides = {}) {
+  return computeTargetFill({
+    model: PK_MODELS.KAMP,
+    weightKg: 70,
+    infusionUnit: 'mg_kg_h',
+    timelineInputs: buildTimelineInputs(5, 60),
+    targetNgMl: 150,
+    fromTime: 0,
+    toTime: 300,
+    ...overrides,
+  });
+}
+
+test('the worked example: 3.37 mg, then 0.577, 0.514, 0.465 mg/kg/h, with the pump settings', () => {
+  const result = fill();
+  const rows = targetRateRows(result, { infusionUnit: 'mg_kg_h', weightKg: 70, concText: '1' });
+  assert.deepEqual(rows.slice(0, 3), [
+    { time: '5 min', rate: '0.577', mlPerHour: '40.39 mL/h', status: 'hold' },
+    { time: '10 min', rate: '0.514', mlPerHour: '35.98 mL/h', status: 'hold' },
+    { time: '15 min', rate: '0.465', mlPerHour: '32.55 mL/h', status: 'hold' },
+  ]);
+  assert.equal(rows.length, 60);
+  assert.equal(targetRateRows(result, { infusionUnit: 'mg_kg_h', weightKg: 70, concText: '' })[0].mlPerHour, '');
+
+  const lines = targetResultLines(result, { concText: '1' });
+  assert.deepEqual(lines[0], { key: 'target.bolus', value: '3.37 mg (0 min) · 3.37 mL' });
+  assert.equal(lines[1].key, 'target.lowest');
+  assert.match(lines[1].value, /^\d+ ng\/mL \(\d+\.\d min\)$/);
+  assert.deepEqual(lines.slice(2), [
+    { key: 'target.paused', value: '', valueKey: 'target.none' },
+    { key: 'target.capped', value: '', valueKey: 'target.none' },
+  ]);
+});
+
+test('paused and capped intervals, and a deviation the rounding cannot avoid, are reported', () => {
+  const inputs = buildTimelineInputs(5, 60);
+  inputs[2].bolusMg = 20;
+  const paused = targetResultLines(fill({ timelineInputs: inputs, toTime: 30 }));
+  assert.match(paused.find((line) => line.key === 'target.paused').value, /^10-15 min/);
+
+  // 0.577 and 0.514 mg/kg/h are above a cap of 0.5; 0.465 is not.
+  const capped = targetResultLines(fill({ maxRate: 0.5, toTime: 20 }));
+  assert.equal(capped.find((line) => line.key === 'target.capped').value, '0-5 min, 5-10 min');
+
+  // A high target: three significant digits leave some point more than 1 ng/mL off.
+  const high = fill({ targetNgMl: 500 });
+  assert.ok(high.largestDeviationNgMl > 1);
+  const keys = targetResultLines(high).map((line) => line.key);
+  assert.ok(keys.includes('target.deviation') && keys.includes('target.deviation_note'), keys.join());
+  assert.ok(!targetResultLines(fill()).some((line) => line.key === 'target.deviation'));
+
+  // Already above the target at the first point: no bolus.
+  const above = buildTimelineInputs(5, 60);
+  above[0].bolusMg = 100;
+  assert.deepEqual(targetResultLines(fill({ timelineInputs: above }))[0], { key: 'target.no_bolus', value: '' });
+});
+
+test('the fill lands in the state as one edit: every write, then a single update', () => {
+  state.timelineInputs = buildTimelineInputs(5, 60);
+  let updates = 0;
+  setViews({ renderTable: () => (updates += 1) });
+  const result = fill();
+  assert.equal(applyTimelineWrites(result.writes), result.writes.length);
+  assert.equal(updates, 1);
+  assert.deepEqual(state.timelineInputs, result.timelineInputs);
+  const held = generateSimulationData({ model: PK_MODELS.KAMP, weightKg: 70, timelineInputs: state.timelineInputs });
+  assert.deepEqual(held.map((point) => point.cp), Array(61).fill(150));
+
+  // Writes made for another timeline, or holding what no entry can hold, are left out.
+  state.timelineInputs = buildTimelineInputs(10, 3);
+  const landed = applyTimelineWrites([
+    { index: 1, time: 5, field: 'perfRate', value: 1 },
+    { index: 1, time: 10, field: 'perfRate', value: Number.NaN },
+    { index: 2, time: 20, field: 'bolusMg', value: '3' },
+    { index: 9, time: 90, field: 'bolusMg', value: 3 },
+    { index: 3, time: 30, field: 'time', value: 0 },
+    { index: 3, time: 30, field: 'bolusMg', value: 3 },
+  ]);
+  assert.equal(landed, 1);
+  assert.deepEqual(state.timelineInputs, [
+    { time: 0, bolusMg: 0, perfRate: '' },
+    { time: 10, bolusMg: 0, perfRate: '' },
+    { time: 20, bolusMg: 0, perfRate: '' },
+    { time: 30, bolusMg: 3, perfRate: '' },
+  ]);
+  assert.equal(updates, 2);
+  setViews({ renderTable: undefined });
+});
