@@ -2,7 +2,7 @@
 // the concentration falls below a level after the last dose, and the 50 % decrement time from
 // the timeline's end. Each comes from the closed form of the curve between time points, so the
 // figures hold between grid points too. Pure: the same inputs as the solver, plus the zones.
-import { CLINICAL_THRESHOLDS, MODES, readTypedDecimal } from './pkCore.js';
+import { readTypedDecimal, thresholdsOf } from './pkCore.js';
 import {
   advancePartials,
   buildConcentrationCurve,
@@ -160,7 +160,7 @@ export function decrementTime(curve, fraction = 0.5) {
 }
 
 export function zonesOfMode(mode) {
-  return (CLINICAL_THRESHOLDS[mode] ?? CLINICAL_THRESHOLDS[MODES.ESKETAMINE]).zones;
+  return thresholdsOf(mode).zones;
 }
 
 // The default "below" level: the lower edge of the mode's analgesia zone.

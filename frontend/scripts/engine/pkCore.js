@@ -47,6 +47,15 @@ export const PK_MODELS = Object.freeze({
   }),
 });
 
+// The models in display order, each under the key its results, its table column, its report
+// column and its plan entry use. Everything that lists the models derives from this list.
+export const MODEL_LIST = Object.freeze([
+  Object.freeze({ key: 'domino', model: PK_MODELS.DOMINO }),
+  Object.freeze({ key: 'clements', model: PK_MODELS.CLEMENTS }),
+  Object.freeze({ key: 'kamp', model: PK_MODELS.KAMP }),
+]);
+export const MODEL_KEYS = Object.freeze(MODEL_LIST.map(({ key }) => key));
+
 // Esketamine bounds; the racemic bounds are exactly twice these, the colours shared.
 const ZONE_BANDS = [
   { zoneKey: 'inactive', min: 0, max: 10, color: '#a0aa92', textHex: '#2a3110' },
@@ -70,6 +79,16 @@ export const CLINICAL_THRESHOLDS = Object.freeze({
   [MODES.ESKETAMINE]: Object.freeze({ maxScale: 500, zones: scaledZones(1) }),
   [MODES.RACEMIQUE]: Object.freeze({ maxScale: 1000, zones: scaledZones(2) }),
 });
+
+// The mode a code stands for: racemic only when it says so, esketamine for anything else.
+export function knownMode(mode) {
+  return mode === MODES.RACEMIQUE ? MODES.RACEMIQUE : MODES.ESKETAMINE;
+}
+
+// The scale and zones of a mode (an unknown mode is read as esketamine).
+export function thresholdsOf(mode) {
+  return CLINICAL_THRESHOLDS[knownMode(mode)];
+}
 
 export const INFUSION_UNITS = Object.freeze({
   MG_KG_H: 'mg_kg_h',

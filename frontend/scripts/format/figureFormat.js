@@ -23,3 +23,8 @@ export function formatConcentration(ngMl) {
   const whole = Math.round(ngMl);
   return `${Object.is(whole, -0) ? 0 : whole} ng/mL`;
 }
+
+// The band a zone covers, as the readouts' headings and the printed legend show it.
+export function zoneRangeText(zone) {
+  return Number.isFinite(zone.max) ? `${zone.min}-${zone.max} ng/mL` : `≥ ${zone.min} ng/mL`;
+}

@@ -23,3 +23,41 @@ export function fitUtf8Bytes(text, maxBytes) {
   }
   return text.slice(0, end);
 }
+
+// Report and plan names: "dosiris", the patient's name as a slug, the local time.
+export function slugify(name) {
+  const text = String(name ?? '');
+  if (text === '') return '';
+  return text
+    .trim()
+    .toLowerCase()
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .replace(/[^a-z0-9]+/g, '_')
+    .replace(/^_+|_+$/g, '');
+}
+
+const pad2 = (n) => String(n).padStart(2, '0');
+
+// Local time, day before month: year_DD_MM_hh_mm_ss.
+export function getFormattedTimestamp(date = new Date()) {
+  return [
+    String(date.getFullYear()).padStart(4, '0'),
+    pad2(date.getDate()),
+    pad2(date.getMonth() + 1),
+    pad2(date.getHours()),
+    pad2(date.getMinutes()),
+    pad2(date.getSeconds()),
+  ].join('_');
+}
+
+// A long patient name is cut so that the whole name stays within what the file system accepts;
+// a cut that ends on a separator drops it.
+// The plan file takes the same name with its own extension.
+export function buildReportFileName(name, date = new Date(), extension = '.csv') {
+  const stamp = getFormattedTimestamp(date);
+  const withoutSlug = `dosiris_${stamp}${extension}`;
+  const room = MAX_FILE_NAME_BYTES - utf8ByteLength(withoutSlug) - 1;
+  const slug = fitUtf8Bytes(slugify(name), room).replace(/_+$/, '');
+  return slug === '' ? withoutSlug : `dosiris_${slug}_${stamp}${extension}`;
+}

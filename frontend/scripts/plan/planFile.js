@@ -1,7 +1,7 @@
 // The plan file: everything needed to show the same screen again, as plain UTF-8 JSON. Pure
 // functions only: the page gathers the plan and applies it elsewhere. Parsing never throws; a
 // file that cannot be taken gives a reason code instead, and the caller keeps its plan.
-import { MODES, INFUSION_UNITS, formatNumber, readTypedDecimal } from '../engine/pkCore.js';
+import { MODES, INFUSION_UNITS, MODEL_KEYS, formatNumber, readTypedDecimal } from '../engine/pkCore.js';
 
 export const PLAN_FORMAT = 'dosiris-plan';
 export const PLAN_SCHEMA_VERSION = 1;
@@ -20,7 +20,7 @@ export const PLAN_ERRORS = Object.freeze({
   UNREADABLE: 'unreadable',
 });
 
-export const MODEL_KEYS = Object.freeze(['domino', 'clements', 'kamp']);
+export { MODEL_KEYS };
 const MODE_CODES = new Set(Object.values(MODES));
 const UNIT_CODES = new Set(Object.values(INFUSION_UNITS));
 

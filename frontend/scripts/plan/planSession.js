@@ -1,7 +1,7 @@
 // Saving and opening the plan on screen: gathers it from the state and the window's controls,
 // applies an opened one, tells the user why a file was refused, and remembers what was last
 // saved or opened so that closing with unsaved changes can ask first.
-import { state, replaceTimeline } from '../state/simulationState.js';
+import { state, replaceTimeline, switchIdOf } from '../state/simulationState.js';
 import {
   MAX_PLAN_BYTES,
   MODEL_KEYS,
@@ -14,12 +14,11 @@ import {
   serialisePlan,
 } from './planFile.js';
 import { saveTextFile, SAVE_OUTCOMES } from '../platform/saveFile.js';
-import { buildReportFileName } from '../report/csvExport.js';
+import { buildReportFileName } from '../format/fileName.js';
 import { t } from '../platform/i18n.js';
 
 const MESSAGE_ID = 'planMessage';
 const MESSAGE_SHOWN_MS = 10000;
-const SWITCH_IDS = Object.freeze({ domino: 'chkDomino', clements: 'chkClements', kamp: 'chkKamp' });
 
 // The serialised plan as last saved or opened; null until start-up has taken the first one.
 let savedPlanText = null;
@@ -37,7 +36,7 @@ export function currentPlan() {
     mode: state.currentMode,
     interval: state.timerMin,
     count: state.timespanCount,
-    models: Object.fromEntries(MODEL_KEYS.map((key) => [key, Boolean(byId(SWITCH_IDS[key])?.checked)])),
+    models: Object.fromEntries(MODEL_KEYS.map((key) => [key, Boolean(byId(switchIdOf(key))?.checked)])),
     timelineInputs: state.timelineInputs,
   });
 }
@@ -51,7 +50,7 @@ export function applyPlan(plan) {
   set('patientName', 'value', plan.patient.name);
   set('patientWeight', 'value', plan.patient.weight);
   set('infusionUnitSelect', 'value', plan.infusionUnit);
-  for (const key of MODEL_KEYS) set(SWITCH_IDS[key], 'checked', plan.models[key]);
+  for (const key of MODEL_KEYS) set(switchIdOf(key), 'checked', plan.models[key]);
   set('timerInput', 'value', String(plan.timeline.interval));
   set('timespanInput', 'value', String(plan.timeline.count));
   replaceTimeline({

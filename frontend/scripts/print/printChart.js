@@ -1,7 +1,7 @@
 // The chart as printed: the same curves, scale and labelled zone bands as the screen's chart,
 // drawn once by a chart of its own at print resolution in a light palette, whatever the theme.
 // The screen's chart, its colours and its animation are left alone.
-import { pointLabels, scaleMaximum, seriesDataset, seriesPeak, zoneBands } from '../views/chartManager.js';
+import { AXIS_TITLES, pointLabels, scaleMaximum, seriesDataset, seriesPeak, zoneBands } from '../format/chartConfig.js';
 import { MODEL_SERIES } from '../state/simulationState.js';
 
 // CSS pixels of the drawing, about the width of a landscape page inside its margins, and the
@@ -12,9 +12,6 @@ export const PRINT_CHART_SCALE = 3;
 
 // The light theme's chart colours: paper is white.
 const PAPER_COLOURS = Object.freeze({ grid: 'rgba(51, 65, 85, 0.4)', text: '#334155', legend: '#0f172a' });
-// Not translated, as on screen.
-const Y_TITLE = 'Cp (ng/mL)';
-const X_TITLE = 'Temps (minutes)';
 
 // The chart library's settings for the printed chart.
 export function printChartConfig({ simulationData, timelineInputs, mode, labelFor }) {
@@ -34,12 +31,12 @@ export function printChartConfig({ simulationData, timelineInputs, mode, labelFo
         y: {
           beginAtZero: true,
           max,
-          title: { display: true, text: Y_TITLE, color: PAPER_COLOURS.text },
+          title: { display: true, text: AXIS_TITLES.y, color: PAPER_COLOURS.text },
           grid: { color: PAPER_COLOURS.grid },
           ticks: { color: PAPER_COLOURS.text },
         },
         x: {
-          title: { display: true, text: X_TITLE, color: PAPER_COLOURS.text },
+          title: { display: true, text: AXIS_TITLES.x, color: PAPER_COLOURS.text },
           grid: { color: PAPER_COLOURS.grid },
           ticks: { color: PAPER_COLOURS.text },
         },

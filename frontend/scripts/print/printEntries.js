@@ -1,8 +1,9 @@
 // What the printed report says, as plain texts: the header facts, the entries (the time points
 // that carry a bolus or change the rate) with the models' concentrations there, the effect zones
 // and the control table cut into pages. Pure: the view turns these into the print-only markup.
-import { APP_VERSION, CLINICAL_THRESHOLDS, MODES, formatNumber } from '../engine/pkCore.js';
-import { tableRows } from '../views/dataTable.js';
+import { APP_VERSION, MODES, formatNumber, thresholdsOf } from '../engine/pkCore.js';
+import { zoneRangeText } from '../format/figureFormat.js';
+import { tableRows } from '../format/tableRows.js';
 
 export const PRODUCT_NAME = 'Dosiris';
 // Rows of the control table on one landscape page (A4 or Letter) under its repeated header row.
@@ -67,17 +68,12 @@ export function versionText() {
   return `v${APP_VERSION}`;
 }
 
-export function zoneRange(zone) {
-  return Number.isFinite(zone.max) ? `${zone.min}-${zone.max} ng/mL` : `≥ ${zone.min} ng/mL`;
-}
-
 // Every zone of the mode, as the chart colours it, for the legend under the printed chart.
 export function zoneLegend(mode, t) {
-  const thresholds = CLINICAL_THRESHOLDS[mode] ?? CLINICAL_THRESHOLDS[MODES.ESKETAMINE];
-  return thresholds.zones.map((zone) => ({
+  return thresholdsOf(mode).zones.map((zone) => ({
     zoneKey: zone.zoneKey,
     name: t(`zones.${zone.zoneKey}`),
-    range: zoneRange(zone),
+    range: zoneRangeText(zone),
     color: zone.color,
   }));
 }

@@ -3,21 +3,20 @@
 // its header row on every page. It lives in #printReport, which only print media shows; it is
 // rebuilt just before each print (the Print button, Ctrl+P, or any other print of the page), so
 // the screen never changes.
+import { MODEL_KEYS } from '../engine/pkCore.js';
 import { state, effectiveWeight, effectiveUnit } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
 import { MODEL_SOURCES } from '../engine/modelSources.js';
 import { drawPrintChart } from './printChart.js';
 import { entryRows, reportFacts, tablePages, versionText, zoneLegend, PRODUCT_NAME } from './printEntries.js';
-import { tableRows } from '../views/dataTable.js';
+import { tableRows } from '../format/tableRows.js';
 
 const REPORT_ID = 'printReport';
 const TABLE_HEADER_KEYS = Object.freeze([
   'table.col_time',
   'table.col_bolus',
   'table.col_infusion',
-  'table.col_domino',
-  'table.col_clements',
-  'table.col_kamp',
+  ...MODEL_KEYS.map((key) => `table.col_${key}`),
 ]);
 
 function byId(id) {

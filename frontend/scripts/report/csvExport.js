@@ -1,22 +1,18 @@
 // The CSV report of the last simulation update, and its save flow: the web view's save dialog
 // when it offers one, otherwise (or when it fails) a data: download under the same name.
 // The report text is built by pure functions so that its bytes can be checked under node.
-import { APP_VERSION, formatNumber } from '../engine/pkCore.js';
+import { APP_VERSION, MODEL_KEYS, formatNumber } from '../engine/pkCore.js';
 import { state, updateSimulation, effectiveWeight, effectiveUnit } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
-import { saveTextFile, textDataUri } from '../platform/saveFile.js';
-import { MAX_FILE_NAME_BYTES, fitUtf8Bytes, utf8ByteLength } from '../format/fileName.js';
+import { saveTextFile } from '../platform/saveFile.js';
+import { buildReportFileName } from '../format/fileName.js';
 
 const BYTE_ORDER_MARK = '\uFEFF';
 const NOT_AVAILABLE = 'N/A';
 const OUT_OF_RANGE = 'OVER';
 
 // Column order of the data rows; a series switched off is absent from the results.
-const SERIES_COLUMNS = Object.freeze([
-  Object.freeze({ key: 'domino', label: 'csv.col_domino' }),
-  Object.freeze({ key: 'clements', label: 'csv.col_clements' }),
-  Object.freeze({ key: 'kamp', label: 'csv.col_kamp' }),
-]);
+const SERIES_COLUMNS = Object.freeze(MODEL_KEYS.map((key) => Object.freeze({ key, label: `csv.col_${key}` })));
 
 // A lone surrogate (pasted text can hold one) would make encodeURIComponent throw and would be
 // written as U+FFFD by the file stream; replacing it up front keeps both save paths alive and
@@ -97,49 +93,6 @@ export function buildCsvReport(simulationData, patientInfo, translate) {
     );
   });
   return wellFormed(BYTE_ORDER_MARK + lines.map((line) => `${line}\n`).join(''));
-}
-
-export function slugify(name) {
-  const text = String(name ?? '');
-  if (text === '') return '';
-  return text
-    .trim()
-    .toLowerCase()
-    .normalize('NFD')
-    .replace(/[\u0300-\u036f]/g, '')
-    .replace(/[^a-z0-9]+/g, '_')
-    .replace(/^_+|_+$/g, '');
-}
-
-const pad2 = (n) => String(n).padStart(2, '0');
-
-// Local time, day before month: year_DD_MM_hh_mm_ss.
-export function getFormattedTimestamp(date = new Date()) {
-  return [
-    String(date.getFullYear()).padStart(4, '0'),
-    pad2(date.getDate()),
-    pad2(date.getMonth() + 1),
-    pad2(date.getHours()),
-    pad2(date.getMinutes()),
-    pad2(date.getSeconds()),
-  ].join('_');
-}
-
-// A long patient name is cut so that the whole name stays within what the file system accepts;
-// a cut that ends on a separator drops it.
-// The plan file takes the same name with its own extension.
-export function buildReportFileName(name, date = new Date(), extension = '.csv') {
-  const stamp = getFormattedTimestamp(date);
-  const withoutSlug = `dosiris_${stamp}${extension}`;
-  const room = MAX_FILE_NAME_BYTES - utf8ByteLength(withoutSlug) - 1;
-  const slug = fitUtf8Bytes(slugify(name), room).replace(/_+$/, '');
-  return slug === '' ? withoutSlug : `dosiris_${slug}_${stamp}${extension}`;
-}
-
-// encodeURIComponent leaves exactly A-Z a-z 0-9 - _ . ! ~ * ' ( ) as they are and writes every
-// other UTF-8 byte as %XX in upper case.
-export function buildDataUri(reportText) {
-  return textDataUri('text/csv', reportText);
 }
 
 function readPatientInfo() {

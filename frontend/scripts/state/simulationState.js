@@ -5,7 +5,8 @@
 // over is skipped.
 import {
   MODES,
-  PK_MODELS,
+  knownMode,
+  MODEL_LIST,
   INFUSION_UNITS,
   readTypedDecimal,
   processTimelineEvents,
@@ -17,12 +18,11 @@ const DEFAULT_TIMER_MIN = 5;
 const DEFAULT_TIMESPAN_COUNT = 60;
 export const MAX_TIMESPAN_COUNT = 500;
 
+// The switch that enables a model, named after its key (chkDomino for domino).
+export const switchIdOf = (key) => `chk${key[0].toUpperCase()}${key.slice(1)}`;
+
 // Series keys of the results record, in display order, with the switch that enables each.
-export const MODEL_SERIES = Object.freeze([
-  Object.freeze({ key: 'domino', model: PK_MODELS.DOMINO, switchId: 'chkDomino' }),
-  Object.freeze({ key: 'clements', model: PK_MODELS.CLEMENTS, switchId: 'chkClements' }),
-  Object.freeze({ key: 'kamp', model: PK_MODELS.KAMP, switchId: 'chkKamp' }),
-]);
+export const MODEL_SERIES = Object.freeze(MODEL_LIST.map(({ key, model }) => Object.freeze({ key, model, switchId: switchIdOf(key) })));
 
 export function buildTimelineInputs(interval, steps) {
   const inputs = [];
@@ -116,7 +116,7 @@ export function resetTimeline() {
 }
 
 export function setMode(mode) {
-  state.currentMode = mode === MODES.RACEMIQUE ? MODES.RACEMIQUE : MODES.ESKETAMINE;
+  state.currentMode = knownMode(mode);
   callView('applyModeLooks', state.currentMode);
   updateSimulation();
 }
@@ -132,7 +132,7 @@ export function rebuildTimeline() {
 // Replaces mode, resolution and every entry in one step (an opened plan), then updates once.
 // The entries are copied: the caller's list is never kept.
 export function replaceTimeline({ mode, timerMin, timespanCount, timelineInputs }) {
-  state.currentMode = mode === MODES.RACEMIQUE ? MODES.RACEMIQUE : MODES.ESKETAMINE;
+  state.currentMode = knownMode(mode);
   state.timerMin = timerMin;
   state.timespanCount = timespanCount;
   state.timelineInputs = timelineInputs.map(({ time, bolusMg, perfRate }) => ({ time, bolusMg, perfRate }));

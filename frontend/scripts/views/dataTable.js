@@ -1,12 +1,10 @@
 // The control table: one row per time point with the time, the bolus, the rate in force and each
 // model's concentration. Every update refreshes it; when the row count is unchanged the existing
 // cells are rewritten in place (only those whose text changed), which looks the same as a rebuild.
-import { formatNumber } from '../engine/pkCore.js';
+import { tableRows } from '../format/tableRows.js';
 import { frameTask } from './frameTask.js';
 
 const BODY_ID = 'dataTableBody';
-const OVER_TEXT = 'OVER';
-const NONE_TEXT = '-';
 
 const CELL_BASE = 'px-3 py-1.5';
 // Left to right: time, bolus, infusion, Domino, Clements, Kamp.
@@ -18,34 +16,11 @@ const CELL_CLASSES = Object.freeze([
   `${CELL_BASE} font-bold text-emerald-300`,
   `${CELL_BASE} font-bold text-purple-300`,
 ]);
-const MODEL_KEYS = Object.freeze(['domino', 'clements', 'kamp']);
 const COLUMN_COUNT = 6;
 
 function rowClass(position) {
   // The body's own rule draws the lines between rows.
   return position % 2 === 0 ? 'row-alt-1' : 'row-alt-2';
-}
-
-function numberText(n) {
-  return typeof n === 'number' && Number.isFinite(n) ? formatNumber(n) : OVER_TEXT;
-}
-
-// The engine already gives whole numbers, or null for a point out of range, which reads OVER.
-function concentrationText(point) {
-  if (!point) return NONE_TEXT;
-  return numberText(point.cp);
-}
-
-// The six cell texts of every row, derived from a results record.
-export function tableRows(simulationData) {
-  const timeline = simulationData?.timeline ?? [];
-  const series = MODEL_KEYS.map((key) => (Array.isArray(simulationData?.[key]) ? simulationData[key] : null));
-  return timeline.map((event, i) => [
-    `${event.time} min`,
-    event.bolusMg === 0 ? NONE_TEXT : numberText(event.bolusMg),
-    numberText(event.infusionRate),
-    ...series.map((points) => (points ? concentrationText(points[i]) : NONE_TEXT)),
-  ]);
 }
 
 // Text nodes of the rows on screen, row by row, kept so that a refresh can compare and write

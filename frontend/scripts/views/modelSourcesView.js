@@ -1,6 +1,6 @@
 // The model cards: the information button beside each model switch opens its model's origin,
 // the coefficients this program uses and the central volume and clearance they imply.
-import { formatNumber } from '../engine/pkCore.js';
+import { MODEL_KEYS, formatNumber } from '../engine/pkCore.js';
 import { t } from '../platform/i18n.js';
 import {
   MODEL_SOURCES,
@@ -11,7 +11,8 @@ import {
 } from '../engine/modelSources.js';
 import { closeDialogOn } from './dialogClosing.js';
 
-const INFO_BUTTONS = Object.freeze({ btnInfoDomino: 'domino', btnInfoClements: 'clements', btnInfoKamp: 'kamp' });
+// Each model's information button, named after its key (btnInfoDomino for domino).
+const infoButtonIdOf = (key) => `btnInfo${key[0].toUpperCase()}${key.slice(1)}`;
 
 function byId(id) {
   return typeof document === 'undefined' ? null : document.getElementById(id);
@@ -63,7 +64,8 @@ function closeSource() {
 }
 
 export function initModelSourcesUI() {
-  for (const [id, key] of Object.entries(INFO_BUTTONS)) {
+  for (const key of MODEL_KEYS) {
+    const id = infoButtonIdOf(key);
     byId(id)?.addEventListener('click', (event) => {
       // The button sits inside the switch's row: opening the card must not toggle the model.
       event.preventDefault();

@@ -3,22 +3,17 @@
 // the last dose, and the 50 % decrement time from the timeline's end. The figures come from the
 // continuous curve, which costs tens of milliseconds at 501 points, so they are worked out in the
 // frame after the one that echoes a keystroke, from the newest entries only.
-import { CLINICAL_THRESHOLDS, MODES } from '../engine/pkCore.js';
+import { knownMode } from '../engine/pkCore.js';
 import { state, MODEL_SERIES } from '../state/simulationState.js';
 import { curveReadouts, defaultThresholdNgMl, zonesOfMode } from '../engine/curveReadouts.js';
 import { frameTask } from './frameTask.js';
 import { t } from '../platform/i18n.js';
-import { formatConcentration, formatReadoutMinutes } from '../format/figureFormat.js';
+import { formatConcentration, formatReadoutMinutes, zoneRangeText } from '../format/figureFormat.js';
 
 const NO_FIGURE = '-';
 
 function byId(id) {
   return typeof document === 'undefined' ? null : document.getElementById(id);
-}
-
-// The band a zone covers, as its column heading shows it under the zone's name.
-export function zoneRangeText(zone) {
-  return Number.isFinite(zone.max) ? `${zone.min}-${zone.max} ng/mL` : `≥ ${zone.min} ng/mL`;
 }
 
 // The text of every figure of one row, by its data-readout name; readouts null (the entries
@@ -84,16 +79,12 @@ function bodyRow(key, model, texts, zones) {
   return row;
 }
 
-function modeOf(mode) {
-  return Object.hasOwn(CLINICAL_THRESHOLDS, mode) ? mode : MODES.ESKETAMINE;
-}
-
 function writeReadouts() {
   const head = byId('readoutsHead');
   const body = byId('readoutsBody');
   const data = state.currentSimulationData;
   if (!head || !body || !data) return;
-  const mode = modeOf(state.currentMode);
+  const mode = knownMode(state.currentMode);
   const zones = zonesOfMode(mode);
   const threshold = byId('readoutThreshold');
   // The default level follows the mode until the user types one.

@@ -13,7 +13,7 @@ import {
   serialisePlan,
 } from '../../../frontend/scripts/plan/planFile.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
-import { buildReportFileName } from '../../../frontend/scripts/report/csvExport.js';
+import { buildReportFileName } from '../../../frontend/scripts/format/fileName.js';
 
 function screenWith(overrides = {}) {
   const timelineInputs = buildTimelineInputs(5, 4);

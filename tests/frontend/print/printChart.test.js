@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
-import { zoneBands } from '../../../frontend/scripts/views/chartManager.js';
+import { zoneBands } from '../../../frontend/scripts/format/chartConfig.js';
 import { printChartConfig } from '../../../frontend/scripts/print/printChart.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
 

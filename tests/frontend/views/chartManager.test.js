@@ -3,11 +3,6 @@ import assert from 'node:assert/strict';
 
 import { CLINICAL_THRESHOLDS, MODES, PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
 import {
-  seriesPeak,
-  scaleMaximum,
-  zoneBands,
-  pointLabels,
-  seriesDataset,
   adjustChartYScale,
   updateChartAnnotations,
   initChart,
@@ -16,148 +11,19 @@ import {
   chartUpdatePending,
   chartAnimation,
 } from '../../../frontend/scripts/views/chartManager.js';
+import { pointLabels } from '../../../frontend/scripts/format/chartConfig.js';
 import { state } from '../../../frontend/scripts/state/simulationState.js';
 
 const { ESKETAMINE, RACEMIQUE } = MODES;
 const label = (key) => `L:${key}`;
 
-test('the vertical maximum is 110 % of the peak rounded up in double precision', () => {
-  const cases = [
-    [0, 50],
-    [-12, 50],
-    [9, 10],
-    [45, 50],
-    [50, 56],
-    [100, 111],
-    [214, 236],
-    [250, 275],
-    [294, 324],
-    [454, 500],
-    [455, 501],
-    [4209, 4630],
-    [0.5, 1],
-  ];
-  for (const [peak, max] of cases) assert.equal(scaleMaximum(peak), max, `peak ${peak}`);
-});
-
-test('an absurd peak still gives a finite maximum', () => {
-  assert.ok(Number.isFinite(scaleMaximum(Number.MAX_VALUE)));
-  assert.equal(scaleMaximum(Number.POSITIVE_INFINITY), 50);
-  assert.equal(scaleMaximum(Number.NaN), 50);
-});
-
-test('the peak takes finite values only: out-of-range points are gaps', () => {
-  const cases = [
-    [[], 0],
-    [[{ data: [] }], 0],
-    [[{ data: [0, 0, 0] }, { data: [0] }], 0],
-    [[{ data: [3, 9, 4] }, { data: [8, 7] }], 9],
-    [[{ data: [null, 12, null] }, { data: [null] }], 12],
-    [[{ data: [null, null] }], 0],
-    [[{ data: [Number.NaN, Infinity, -Infinity, 5] }], 5],
-    [[{ data: [-5, -1] }], 0],
-    [[{ data: [4209, 416] }, { data: [294] }, { data: [1556] }], 4209],
-  ];
-  for (const [datasets, peak] of cases) assert.equal(seriesPeak(datasets), peak, JSON.stringify(datasets));
-});
-
 function edges(bands) {
   return Object.fromEntries(Object.entries(bands).map(([key, b]) => [key, [b.yMin, b.yMax]]));
 }
 
-test('bands cover the zones below the maximum, cut at the maximum', () => {
-  const cases = [
-    { mode: ESKETAMINE, max: 50, want: { zone_0: [0, 10], zone_1: [10, 50] } },
-    { mode: RACEMIQUE, max: 50, want: { zone_0: [0, 20], zone_1: [20, 50] } },
-    {
-      mode: ESKETAMINE,
-      max: 4630,
-      want: {
-        zone_0: [0, 10], zone_1: [10, 50], zone_2: [50, 150], zone_3: [150, 350],
-        zone_4: [350, 500], zone_5: [500, 1000], zone_6: [1000, 4630],
-      },
-    },
-    {
-      mode: RACEMIQUE,
-      max: 4630,
-      want: {
-        zone_0: [0, 20], zone_1: [20, 100], zone_2: [100, 300], zone_3: [300, 700],
-        zone_4: [700, 1000], zone_5: [1000, 2000], zone_6: [2000, 4630],
-      },
-    },
-    { mode: ESKETAMINE, max: 324, want: { zone_0: [0, 10], zone_1: [10, 50], zone_2: [50, 150], zone_3: [150, 324] } },
-    { mode: RACEMIQUE, max: 324, want: { zone_0: [0, 20], zone_1: [20, 100], zone_2: [100, 300], zone_3: [300, 324] } },
-    // A zone starting exactly at the maximum is not drawn; one unit above gives a 1-high band.
-    {
-      mode: ESKETAMINE,
-      max: 500,
-      want: { zone_0: [0, 10], zone_1: [10, 50], zone_2: [50, 150], zone_3: [150, 350], zone_4: [350, 500] },
-    },
-    {
-      mode: ESKETAMINE,
-      max: 501,
-      want: {
-        zone_0: [0, 10], zone_1: [10, 50], zone_2: [50, 150], zone_3: [150, 350],
-        zone_4: [350, 500], zone_5: [500, 501],
-      },
-    },
-    { mode: ESKETAMINE, max: 1000, want: {
-      zone_0: [0, 10], zone_1: [10, 50], zone_2: [50, 150], zone_3: [150, 350], zone_4: [350, 500], zone_5: [500, 1000],
-    } },
-  ];
-  for (const { mode, max, want } of cases) {
-    assert.deepEqual(edges(zoneBands(mode, max, label)), want, `${mode} under ${max}`);
-  }
-});
-
-test('each band is an opaque, borderless box drawn first with a centred bold label', () => {
-  for (const mode of [ESKETAMINE, RACEMIQUE]) {
-    const bands = zoneBands(mode, 1e6, label);
-    const zones = CLINICAL_THRESHOLDS[mode].zones;
-    assert.equal(Object.keys(bands).length, zones.length);
-    zones.forEach((zone, i) => {
-      assert.deepEqual(bands[`zone_${i}`], {
-        type: 'box',
-        drawTime: 'beforeDraw',
-        yMin: zone.min,
-        yMax: Number.isFinite(zone.max) ? zone.max : 1e6,
-        backgroundColor: zone.color,
-        borderWidth: 0,
-        label: {
-          display: true,
-          content: `L:${zone.zoneKey}`,
-          color: zone.textHex,
-          font: { size: 11, weight: 'bold' },
-          position: 'center',
-        },
-      });
-    });
-  }
-});
-
-test('racemic bands are twice the esketamine ones, same colours and labels, stacked without a gap', () => {
-  const top = 1e6;
-  const esk = Object.values(zoneBands(ESKETAMINE, top, label));
-  const rac = Object.values(zoneBands(RACEMIQUE, top, label));
-  assert.deepEqual(
-    esk.map((band) => band.label.content),
-    ['inactive', 'anti_hyperalgesic', 'analgesia', 'psychedelic', 'emergence', 'narcosis', 'excessive'].map(label),
-  );
-  assert.equal(rac.length, esk.length);
-  esk.forEach((band, i) => {
-    const twice = rac[i];
-    assert.equal(twice.yMin, 2 * band.yMin, `zone ${i} lower edge`);
-    // The last zone is open above: both bands end at the maximum.
-    assert.equal(twice.yMax, i === esk.length - 1 ? top : 2 * band.yMax, `zone ${i} upper edge`);
-    assert.equal(twice.backgroundColor, band.backgroundColor);
-    assert.equal(twice.label.color, band.label.color);
-    assert.equal(twice.label.content, band.label.content);
-  });
-  for (const bands of [esk, rac]) {
-    assert.equal(bands[0].yMin, 0);
-    for (let i = 1; i < bands.length; i++) assert.equal(bands[i].yMin, bands[i - 1].yMax, `zone ${i} starts where ${i - 1} ends`);
-  }
-});
+function fakeChart() {
+  return { options: { scales: { y: { max: 500 }, x: {} }, plugins: { annotation: { annotations: { old: {} } } } } };
+}
 
 test('the chart starts with the maximum of the mode in force: 500 esketamine, 1000 racemic', (t) => {
   const canvas = {};
@@ -218,38 +84,6 @@ test('reduced motion: no chart animation; otherwise the library default, and a c
     assert.equal(chart.options.animation, matches ? false : undefined);
   }
 });
-
-test('an unknown mode draws the esketamine zones', () => {
-  assert.deepEqual(edges(zoneBands('NOPE', 50, label)), { zone_0: [0, 10], zone_1: [10, 50] });
-});
-
-test('point labels are the times followed by an apostrophe', () => {
-  const cases = [
-    [[], []],
-    [[{ time: 0 }, { time: 5 }, { time: 10 }], ["0'", "5'", "10'"]],
-    [[{ time: 0 }, { time: 600 }], ["0'", "600'"]],
-  ];
-  for (const [inputs, labels] of cases) assert.deepEqual(pointLabels(inputs), labels);
-});
-
-test('a series carries the model name, colour, width 3 and tension 0.2, with gaps kept', () => {
-  const dataset = seriesDataset({
-    key: 'kamp',
-    model: PK_MODELS.KAMP,
-    points: [{ time: 0, cp: 1556 }, { time: 5, cp: null }, { time: 10, cp: 285 }],
-  });
-  assert.deepEqual(dataset, {
-    label: 'Kamp (2020)',
-    data: [1556, null, 285],
-    borderColor: PK_MODELS.KAMP.color,
-    borderWidth: 3,
-    tension: 0.2,
-  });
-});
-
-function fakeChart() {
-  return { options: { scales: { y: { max: 500 }, x: {} }, plugins: { annotation: { annotations: { old: {} } } } } };
-}
 
 test('rescaling sets the maximum from the values alone and replaces every band', () => {
   const cases = [

@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import { MODES, PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
 import { curveReadouts, zonesOfMode } from '../../../frontend/scripts/engine/curveReadouts.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
-import { readoutTexts, zoneRangeText } from '../../../frontend/scripts/views/readoutsView.js';
+import { readoutTexts } from '../../../frontend/scripts/views/readoutsView.js';
+import { zoneRangeText } from '../../../frontend/scripts/format/figureFormat.js';
 import { KAMP_35_MG_READOUTS } from '../../fixtures/kampBolusReadouts.js';
 
 function inputsWith(entries) {

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { tableRows } from '../../../frontend/scripts/views/dataTable.js';
+import { tableRows } from '../../../frontend/scripts/format/tableRows.js';
 import { processTimelineEvents } from '../../../frontend/scripts/engine/pkCore.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
 

@@ -1,0 +1,71 @@
+// What the concentration chart draws, as the chart library's settings: the curves, the scale
+// above the highest value and the labelled zone bands under it. The screen's chart and the
+// printed one are built from the same parts.
+import { thresholdsOf } from '../engine/pkCore.js';
+
+// Not translated on purpose: the axis titles read the same, in French, in every language.
+export const AXIS_TITLES = Object.freeze({ y: 'Cp (ng/mL)', x: 'Temps (minutes)' });
+// Maximum when nothing above zero is shown (nothing typed, or every model off).
+const EMPTY_SCALE_MAX = 50;
+
+// Highest finite value over every series; out-of-range points (null) are gaps and never count.
+export function seriesPeak(datasets) {
+  let peak = 0;
+  for (const dataset of datasets ?? []) {
+    const values = dataset?.data;
+    if (!values) continue;
+    for (let i = 0; i < values.length; i++) {
+      const v = values[i];
+      if (typeof v === 'number' && Number.isFinite(v) && v > peak) peak = v;
+    }
+  }
+  return peak;
+}
+
+// 110 % of the peak, rounded up, the product taken in double precision (so 455 gives 501).
+export function scaleMaximum(peak) {
+  if (!(peak > 0) || !Number.isFinite(peak)) return EMPTY_SCALE_MAX;
+  const max = Math.ceil(peak * 1.1);
+  // Only a peak within a tenth of the largest double overflows here; keep the scale finite.
+  return Number.isFinite(max) ? max : Math.ceil(peak);
+}
+
+// The zone bands of a mode under a maximum, keyed zone_<position>. Zones starting at or above
+// the maximum are left out; the unbounded last zone and any zone crossing the maximum are cut there.
+export function zoneBands(mode, yMax, labelFor) {
+  const bands = {};
+  thresholdsOf(mode).zones.forEach((zone, i) => {
+    if (!(zone.min < yMax)) return;
+    const top = Number.isFinite(zone.max) ? zone.max : yMax;
+    bands[`zone_${i}`] = {
+      type: 'box',
+      drawTime: 'beforeDraw',
+      yMin: zone.min,
+      yMax: Math.min(top, yMax),
+      backgroundColor: zone.color,
+      borderWidth: 0,
+      label: {
+        display: true,
+        content: labelFor(zone.zoneKey),
+        color: zone.textHex,
+        font: { size: 11, weight: 'bold' },
+        position: 'center',
+      },
+    };
+  });
+  return bands;
+}
+
+export function pointLabels(timelineInputs) {
+  return (timelineInputs ?? []).map((entry) => `${entry.time}'`);
+}
+
+export function seriesDataset({ model, points }) {
+  return {
+    label: model.name,
+    data: points.map((p) => p.cp),
+    borderColor: model.color,
+    borderWidth: 3,
+    tension: 0.2,
+  };
+}
