@@ -12,10 +12,11 @@ import { ARTIFACT_DIR, ENGINE } from './support/engines.js';
 import { sessionPerFile } from './support/perFile.js';
 import { waitUntil } from '../support/wait.js';
 import { APP_VERSION, processTimelineEvents, generateSimulationData, PK_MODELS } from '../../frontend/scripts/engine/pkCore.js';
-import { tableRows } from '../../frontend/scripts/views/dataTable.js';
+import { tableRows } from '../../frontend/scripts/format/tableRows.js';
 import { buildTimelineInputs } from '../../frontend/scripts/state/simulationState.js';
 import { MODEL_SOURCES } from '../../frontend/scripts/engine/modelSources.js';
 import { TABLE_ROWS_PER_PAGE } from '../../frontend/scripts/print/printEntries.js';
+import { KAMP_35_MG_READOUTS } from '../fixtures/kampBolusReadouts.js';
 
 const PRINT_DIR = path.join(ARTIFACT_DIR, 'print');
 // The test build writes every print here once it is complete.
@@ -238,4 +239,21 @@ test('the Print button and Ctrl+P build the report before printing, and Ctrl+P i
   assert.equal(calls.prevented, true);
   assert.ok(calls.canvas >= 2000, `chart drawn at print resolution, ${calls.canvas} px wide`);
   assert.equal(await page.text('[data-i18n="print.button"]'), 'Print');
+});
+
+test('a print started in the same task as an edit prints the readouts of the edited plan', async () => {
+  await page.open({ storage: { dosiris_lang: 'en', dosiris_theme: 'dark' } });
+  // The readouts card is written a frame after an edit; the print is built before that frame.
+  const printed = await page.withModule('scripts/state/simulationState.js', async (state) => {
+    const print = await import(new URL('scripts/print/printReport.js', document.baseURI).href);
+    window.print = () => {};
+    state.setTimelineEntry(0, 'bolusMg', '35');
+    print.preparePrintReport();
+    return [...document.querySelectorAll('#printReport .print-readouts tbody tr')].map((row) => [...row.cells].map((cell) => cell.textContent));
+  });
+  const kamp = printed.find(([name]) => name === PK_MODELS.KAMP.name);
+  assert.deepEqual(kamp, [PK_MODELS.KAMP.name, ...Object.values(KAMP_35_MG_READOUTS)]);
+  await page.viewsSettled();
+  const card = await page.texts('#readoutsBody tr[data-model="kamp"] td');
+  assert.deepEqual(card, Object.values(KAMP_35_MG_READOUTS), 'the card shows the same figures a frame later');
 });

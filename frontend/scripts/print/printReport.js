@@ -4,7 +4,9 @@
 // rebuilt just before each print (the Print button, Ctrl+P, or any other print of the page), so
 // the screen never changes.
 import { MODEL_KEYS } from '../engine/pkCore.js';
-import { state, effectiveWeight, effectiveUnit } from '../state/simulationState.js';
+import { state, effectiveWeight, effectiveUnit, lastComputation } from '../state/simulationState.js';
+import { readoutNames, readoutTable } from '../format/readoutTable.js';
+import { zoneRangeText } from '../format/figureFormat.js';
 import { t } from '../platform/i18n.js';
 import { MODEL_SOURCES } from '../engine/modelSources.js';
 import { drawPrintChart } from './printChart.js';
@@ -95,25 +97,31 @@ function table(rows) {
   return grid;
 }
 
-// The readouts card as the screen shows it, its figures as text only.
+// The readouts of the computation being printed, as the card shows them, as text only.
 function readoutsTable() {
-  const head = byId('readoutsHead');
-  const body = byId('readoutsBody');
-  if (!head || !body || body.childElementCount === 0) return null;
+  const { zones, rows } = readoutTable(lastComputation(), byId('readoutThreshold')?.value, t('readouts.not_reached'));
+  if (rows.length === 0) return null;
   const grid = element('table', 'print-table print-readouts');
-  const copy = (source, tag) => {
-    const target = element(tag);
-    for (const row of source.rows) {
-      const tr = element('tr');
-      for (const cell of row.cells) {
-        const parts = [...cell.childNodes].map((node) => node.textContent).filter((text) => text !== '');
-        tr.append(element(cell.tagName.toLowerCase(), '', parts.join(' ')));
-      }
-      target.append(tr);
-    }
-    return target;
+  const row = (cells) => {
+    const tr = element('tr');
+    for (const [tag, text] of cells) tr.append(element(tag, '', text));
+    return tr;
   };
-  grid.append(copy(head, 'thead'), copy(body, 'tbody'));
+  const headings = [
+    t('readouts.col_model'),
+    t('readouts.col_peak'),
+    t('readouts.col_peak_time'),
+    ...zones.map((zone) => `${t(`zones.${zone.zoneKey}`)} ${zoneRangeText(zone)}`),
+    t('readouts.col_below'),
+    t('readouts.col_decrement'),
+  ];
+  const head = element('thead');
+  head.append(row(headings.map((text) => ['th', text])));
+  const body = element('tbody');
+  for (const { model, texts } of rows) {
+    body.append(row([['th', model.name], ...readoutNames(zones).map((name) => ['td', texts[name]])]));
+  }
+  grid.append(head, body);
   return grid;
 }
 

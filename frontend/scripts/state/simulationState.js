@@ -143,6 +143,17 @@ export function replaceTimeline({ mode, timerMin, timespanCount, timelineInputs 
   updateSimulation();
 }
 
+// What the last update computed from: its results, the entries, the mode, weight and unit. The
+// readouts card and the printed report both read this, so neither can show another plan's figures.
+export function lastComputation() {
+  return {
+    simulationData: state.currentSimulationData,
+    timelineInputs: state.timelineInputs,
+    mode: state.currentMode,
+    ...state.simulatedWith,
+  };
+}
+
 export function updateSimulation() {
   const weightKg = effectiveWeight();
   const infusionUnit = effectiveUnit();

@@ -4,37 +4,15 @@
 // continuous curve, which costs tens of milliseconds at 501 points, so they are worked out in the
 // frame after the one that echoes a keystroke, from the newest entries only.
 import { knownMode } from '../engine/pkCore.js';
-import { state, MODEL_SERIES } from '../state/simulationState.js';
-import { curveReadouts, defaultThresholdNgMl, zonesOfMode } from '../engine/curveReadouts.js';
+import { state, lastComputation } from '../state/simulationState.js';
+import { defaultThresholdNgMl } from '../engine/curveReadouts.js';
+import { readoutNames, readoutTable } from '../format/readoutTable.js';
 import { frameTask } from './frameTask.js';
 import { t } from '../platform/i18n.js';
-import { formatConcentration, formatReadoutMinutes, zoneRangeText } from '../format/figureFormat.js';
-
-const NO_FIGURE = '-';
+import { zoneRangeText } from '../format/figureFormat.js';
 
 function byId(id) {
   return typeof document === 'undefined' ? null : document.getElementById(id);
-}
-
-// The text of every figure of one row, by its data-readout name; readouts null (the entries
-// overflow) or a figure that does not exist shows "-".
-export function readoutTexts(readouts, zones, notReachedText) {
-  const texts = { peak: NO_FIGURE, 'peak-time': NO_FIGURE };
-  if (readouts?.peak) {
-    texts.peak = formatConcentration(readouts.peak.ngMl);
-    texts['peak-time'] = formatReadoutMinutes(readouts.peak.timeMin);
-  }
-  for (const zone of zones) {
-    const found = readouts?.zones?.find((entry) => entry.zoneKey === zone.zoneKey);
-    texts[`time-in-${zone.zoneKey}`] = found ? formatReadoutMinutes(found.minutes) : NO_FIGURE;
-  }
-  const below = readouts?.below;
-  if (!below || below.lastDoseMin === null) texts['below-time'] = NO_FIGURE;
-  else if (below.afterLastDoseMin === null) texts['below-time'] = notReachedText;
-  else texts['below-time'] = formatReadoutMinutes(below.afterLastDoseMin);
-  texts['decrement-50'] =
-    readouts && readouts.decrement50Min !== null ? formatReadoutMinutes(readouts.decrement50Min) : NO_FIGURE;
-  return texts;
 }
 
 function cell(tag, text, className) {
@@ -70,8 +48,7 @@ function bodyRow(key, model, texts, zones) {
   // The curve's own colour, fixed in every theme, ties the row to its line on the chart.
   name.style.color = model.color;
   row.append(name);
-  const names = ['peak', 'peak-time', ...zones.map((zone) => `time-in-${zone.zoneKey}`), 'below-time', 'decrement-50'];
-  for (const readout of names) {
+  for (const readout of readoutNames(zones)) {
     const td = cell('td', texts[readout], CELL_CLASS);
     td.dataset.readout = readout;
     row.append(td);
@@ -82,30 +59,13 @@ function bodyRow(key, model, texts, zones) {
 function writeReadouts() {
   const head = byId('readoutsHead');
   const body = byId('readoutsBody');
-  const data = state.currentSimulationData;
-  if (!head || !body || !data) return;
-  const mode = knownMode(state.currentMode);
-  const zones = zonesOfMode(mode);
+  if (!head || !body || !state.currentSimulationData) return;
   const threshold = byId('readoutThreshold');
   // The default level follows the mode until the user types one.
-  if (threshold) threshold.placeholder = String(defaultThresholdNgMl(mode));
-  const { weightKg, infusionUnit } = state.simulatedWith;
-  const notReached = t('readouts.not_reached');
-  const rows = [];
-  for (const { key, model } of MODEL_SERIES) {
-    if (!data[key]) continue;
-    const readouts = curveReadouts({
-      model,
-      weightKg,
-      infusionUnit,
-      timelineInputs: state.timelineInputs,
-      mode,
-      thresholdNgMl: threshold ? threshold.value : undefined,
-    });
-    rows.push(bodyRow(key, model, readoutTexts(readouts, zones, notReached), zones));
-  }
+  if (threshold) threshold.placeholder = String(defaultThresholdNgMl(knownMode(state.currentMode)));
+  const { zones, rows } = readoutTable(lastComputation(), threshold ? threshold.value : undefined, t('readouts.not_reached'));
   head.replaceChildren(headRow(zones));
-  body.replaceChildren(...rows);
+  body.replaceChildren(...rows.map(({ key, model, texts }) => bodyRow(key, model, texts, zones)));
 }
 
 const readoutsWrite = frameTask(writeReadouts);

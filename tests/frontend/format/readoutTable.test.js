@@ -1,10 +1,10 @@
 // What each figure of a readouts row reads, from the readouts of the curve.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { MODES, PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
+import { MODES, PK_MODELS, generateSimulationData } from '../../../frontend/scripts/engine/pkCore.js';
 import { curveReadouts, zonesOfMode } from '../../../frontend/scripts/engine/curveReadouts.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
-import { readoutTexts } from '../../../frontend/scripts/views/readoutsView.js';
+import { readoutNames, readoutTable, readoutTexts } from '../../../frontend/scripts/format/readoutTable.js';
 import { zoneRangeText } from '../../../frontend/scripts/format/figureFormat.js';
 import { KAMP_35_MG_READOUTS } from '../../fixtures/kampBolusReadouts.js';
 
@@ -24,6 +24,23 @@ test('a 35 mg bolus at 70 kg with Kamp, as the card shows it', () => {
     mode: MODES.ESKETAMINE,
   });
   assert.deepEqual(readoutTexts(readouts, zones, 'not reached'), KAMP_35_MG_READOUTS);
+});
+
+test('a row for each model the computation has, in display order, from that computation alone', () => {
+  const timelineInputs = inputsWith([[0, 'bolusMg', 35]]);
+  const points = (model) => generateSimulationData({ model, weightKg: 70, timelineInputs });
+  const computed = {
+    simulationData: { timeline: [], domino: points(PK_MODELS.DOMINO), kamp: points(PK_MODELS.KAMP) },
+    timelineInputs,
+    mode: 'unknown mode',
+    weightKg: 70,
+    infusionUnit: 'mg_kg_h',
+  };
+  const { zones, rows } = readoutTable(computed, '', 'not reached');
+  assert.deepEqual(zones, zonesOfMode(MODES.ESKETAMINE), 'an unknown mode reads as esketamine');
+  assert.deepEqual(rows.map(({ key }) => key), ['domino', 'kamp']);
+  assert.deepEqual(rows[1].texts, KAMP_35_MG_READOUTS);
+  assert.deepEqual(readoutNames(zones), Object.keys(KAMP_35_MG_READOUTS));
 });
 
 test('nothing given, a level never reached, and entries that overflow', () => {

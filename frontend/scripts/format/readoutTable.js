@@ -1,0 +1,49 @@
+// The readouts of the last computation as text: for each model it computed, the peak and its
+// time, the time in each zone of the mode, the time below the threshold after the last dose and
+// the 50 % decrement. The card on screen and the printed report show the same figures, built
+// here from the computation itself, never copied from one another.
+import { MODEL_LIST, knownMode } from '../engine/pkCore.js';
+import { curveReadouts, zonesOfMode } from '../engine/curveReadouts.js';
+import { formatConcentration, formatReadoutMinutes } from './figureFormat.js';
+
+const NO_FIGURE = '-';
+
+// The text of every figure of one row, by its data-readout name; readouts null (the entries
+// overflow) or a figure that does not exist shows "-".
+export function readoutTexts(readouts, zones, notReachedText) {
+  const texts = { peak: NO_FIGURE, 'peak-time': NO_FIGURE };
+  if (readouts?.peak) {
+    texts.peak = formatConcentration(readouts.peak.ngMl);
+    texts['peak-time'] = formatReadoutMinutes(readouts.peak.timeMin);
+  }
+  for (const zone of zones) {
+    const found = readouts?.zones?.find((entry) => entry.zoneKey === zone.zoneKey);
+    texts[`time-in-${zone.zoneKey}`] = found ? formatReadoutMinutes(found.minutes) : NO_FIGURE;
+  }
+  const below = readouts?.below;
+  if (!below || below.lastDoseMin === null) texts['below-time'] = NO_FIGURE;
+  else if (below.afterLastDoseMin === null) texts['below-time'] = notReachedText;
+  else texts['below-time'] = formatReadoutMinutes(below.afterLastDoseMin);
+  texts['decrement-50'] =
+    readouts && readouts.decrement50Min !== null ? formatReadoutMinutes(readouts.decrement50Min) : NO_FIGURE;
+  return texts;
+}
+
+// The figures of a row in the order of the columns.
+export function readoutNames(zones) {
+  return ['peak', 'peak-time', ...zones.map((zone) => `time-in-${zone.zoneKey}`), 'below-time', 'decrement-50'];
+}
+
+// computed: { simulationData, timelineInputs, mode, weightKg, infusionUnit } of one computation;
+// thresholdText: the threshold as typed (empty for the mode's default).
+// Returns { zones, rows: [{ key, model, texts }] }.
+export function readoutTable(computed, thresholdText, notReachedText) {
+  const { simulationData, timelineInputs, weightKg, infusionUnit } = computed;
+  const mode = knownMode(computed.mode);
+  const zones = zonesOfMode(mode);
+  const rows = MODEL_LIST.filter(({ key }) => simulationData?.[key]).map(({ key, model }) => {
+    const readouts = curveReadouts({ model, weightKg, infusionUnit, timelineInputs, mode, thresholdNgMl: thresholdText });
+    return { key, model, texts: readoutTexts(readouts, zones, notReachedText) };
+  });
+  return { zones, rows };
+}
