@@ -106,7 +106,7 @@ async function typeInPage(target, { keystrokes, warmUp, gapMs }) {
   // The floor is the engine alone: the animation of an earlier update (a grid change, the rate
   // field's last keystroke) must be over before it is timed.
   const chartIdle = async () => {
-    while (globalThis.Chart?.animator.running(st.state.pkChart)) await afterNextPaint();
+    while (globalThis.Chart?.animator.running(globalThis.Chart.getChart('pkChart'))) await afterNextPaint();
   };
 
   const latencies = [];

@@ -29,8 +29,8 @@ async function screen() {
         grid: fields.map((f) => [f.dataset.idx, f.dataset.field, f.value, f.className]),
         times: [...document.querySelectorAll('#timelineGrid .timeline-time')].map((e) => e.textContent),
         chart: {
-          labels: state.pkChart.data.labels,
-          series: state.pkChart.data.datasets.map((d) => ({ label: d.label, data: d.data.map((p) => (typeof p === 'object' && p !== null ? [p.x, p.y] : p)) })),
+          labels: Chart.getChart('pkChart').data.labels,
+          series: Chart.getChart('pkChart').data.datasets.map((d) => ({ label: d.label, data: d.data.map((p) => (typeof p === 'object' && p !== null ? [p.x, p.y] : p)) })),
         },
         table: [...document.querySelectorAll('#dataTableBody tr')].map((tr) => [...tr.cells].map((td) => td.textContent)),
         headings: [...document.querySelectorAll('[data-i18n="timeline.title"], [data-i18n="table.summary_title"], #totalTimespanDisplay')].map((e) => e.textContent),

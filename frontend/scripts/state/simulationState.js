@@ -39,7 +39,6 @@ export const state = {
   // The weight and unit the last results were computed with, for views that work from them
   // later (the readouts) without reading the controls again.
   simulatedWith: { weightKg: DEFAULT_WEIGHT_KG, infusionUnit: INFUSION_UNITS.MG_KG_H },
-  pkChart: null,
 };
 
 let views = {};

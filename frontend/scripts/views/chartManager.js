@@ -33,14 +33,22 @@ function themeColours() {
   };
 }
 
+// The chart on screen, made once for its canvas.
+let chart = null;
+let chartCanvas = null;
+
+export function currentChart() {
+  return chart;
+}
+
 export function initChart() {
-  if (state.pkChart) return state.pkChart;
   if (typeof document === 'undefined' || typeof Chart === 'undefined') return null;
   const canvas = document.getElementById(CANVAS_ID);
   if (!canvas) return null;
+  if (chart && chartCanvas === canvas) return chart;
   const colours = themeColours();
   const reducedMotion = typeof matchMedia === 'function' ? matchMedia(REDUCED_MOTION_QUERY) : null;
-  const chart = new Chart(canvas, {
+  chart = new Chart(canvas, {
     type: 'line',
     data: { labels: pointLabels(state.timelineInputs), datasets: [] },
     options: {
@@ -69,7 +77,7 @@ export function initChart() {
   reducedMotion?.addEventListener?.('change', (event) => {
     chart.options.animation = chartAnimation(event.matches);
   });
-  state.pkChart = chart;
+  chartCanvas = canvas;
   return chart;
 }
 
@@ -78,14 +86,13 @@ export function initChart() {
 // and options change at once, while the update itself waits until the keystroke has been shown;
 // keystrokes typed before then share one update. An update in between (a theme change) takes the
 // new data along and ends the wait.
-const chartUpdate = frameTask(() => state.pkChart?.update());
+const chartUpdate = frameTask(() => chart?.update());
 
 export function chartUpdatePending() {
   return chartUpdate.pending();
 }
 
 export function updateChartSeries(seriesList, mode) {
-  const chart = state.pkChart;
   if (!chart) return;
   const datasets = (seriesList ?? []).map(seriesDataset);
   chart.data.datasets = datasets;
@@ -94,7 +101,6 @@ export function updateChartSeries(seriesList, mode) {
 }
 
 export function relabelChart(timelineInputs) {
-  const chart = state.pkChart;
   if (!chart) return;
   chart.data.labels = pointLabels(timelineInputs);
 }
@@ -112,7 +118,6 @@ export function updateChartAnnotations(chart, mode, currentYMax) {
 }
 
 export function refreshChartTheme() {
-  const chart = state.pkChart;
   if (!chart) return;
   const colours = themeColours();
   const { x, y } = chart.options.scales;

@@ -70,7 +70,6 @@ test('the state starts with its defaults and nothing computed', () => {
   assert.equal(state.timerMin, 5);
   assert.equal(state.timespanCount, 60);
   assert.equal(state.currentSimulationData, null);
-  assert.equal(state.pkChart, null);
   assert.deepEqual(state.timelineInputs, buildTimelineInputs(5, 60));
 });
 

@@ -25,8 +25,16 @@ function fakeChart() {
   return { options: { scales: { y: { max: 500 }, x: {} }, plugins: { annotation: { annotations: { old: {} } } } } };
 }
 
+// First: before any chart exists.
+test('without a document the chart operations do nothing', () => {
+  assert.equal(initChart(), null);
+  assert.doesNotThrow(() => refreshChartTheme());
+  assert.doesNotThrow(() => updateChartSeries([], ESKETAMINE));
+  assert.doesNotThrow(() => adjustChartYScale(null, ESKETAMINE, []));
+});
+
 test('the chart starts with the maximum of the mode in force: 500 esketamine, 1000 racemic', (t) => {
-  const canvas = {};
+  let canvas = null;
   globalThis.document = { getElementById: (id) => (id === 'pkChart' ? canvas : null) };
   globalThis.Chart = class {
     constructor(on, config) {
@@ -36,13 +44,12 @@ test('the chart starts with the maximum of the mode in force: 500 esketamine, 10
     }
   };
   t.after(() => {
-    state.pkChart = null;
     state.currentMode = ESKETAMINE;
     delete globalThis.document;
     delete globalThis.Chart;
   });
   for (const [mode, max] of [[ESKETAMINE, 500], [RACEMIQUE, 1000]]) {
-    state.pkChart = null;
+    canvas = { mode };
     state.currentMode = mode;
     const chart = initChart();
     assert.equal(chart.canvas, canvas);
@@ -63,19 +70,18 @@ test('reduced motion: no chart animation; otherwise the library default, and a c
     asked.push(text);
     return query;
   };
-  globalThis.document = { getElementById: (id) => (id === 'pkChart' ? {} : null) };
+  const canvas = {};
+  globalThis.document = { getElementById: (id) => (id === 'pkChart' ? canvas : null) };
   globalThis.Chart = class {
     constructor(on, config) {
       this.options = config.options;
     }
   };
   t.after(() => {
-    state.pkChart = null;
     delete globalThis.matchMedia;
     delete globalThis.document;
     delete globalThis.Chart;
   });
-  state.pkChart = null;
   const chart = initChart();
   assert.deepEqual(asked, ['(prefers-reduced-motion: reduce)']);
   assert.equal(chart.options.animation, false);
@@ -114,12 +120,6 @@ test('re-making the bands keeps the maximum in force', () => {
   });
 });
 
-test('without a document the chart operations do nothing', () => {
-  assert.equal(initChart(), null);
-  assert.doesNotThrow(() => refreshChartTheme());
-  assert.doesNotThrow(() => updateChartSeries([], ESKETAMINE));
-  assert.doesNotThrow(() => adjustChartYScale(null, ESKETAMINE, []));
-});
 
 test('a new series sets data, maximum and bands at once and updates the chart after the keystroke frame', (t) => {
   const frames = [];
@@ -133,12 +133,18 @@ test('a new series sets data, maximum and bands at once and updates the chart af
     updates: 0,
     update() { this.updates++; },
   };
-  state.pkChart = chart;
+  const canvas = {};
+  globalThis.document = { getElementById: (id) => (id === 'pkChart' ? canvas : null) };
+  globalThis.Chart = function madeByTheLibrary() {
+    return chart;
+  };
   t.after(() => {
-    state.pkChart = null;
     delete globalThis.requestAnimationFrame;
     delete globalThis.cancelAnimationFrame;
+    delete globalThis.document;
+    delete globalThis.Chart;
   });
+  assert.equal(initChart(), chart);
   const points = (values) => values.map((cp) => ({ cp }));
 
   updateChartSeries([{ model: PK_MODELS.DOMINO, points: points([0, 214]) }], ESKETAMINE);
