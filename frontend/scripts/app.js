@@ -4,6 +4,7 @@ import { MODES } from './engine/pkCore.js';
 import {
   state,
   setViews,
+  setControlReader,
   setMode,
   rebuildTimeline,
   resetTimeline,
@@ -37,12 +38,10 @@ import {
 import { enforceIntegerInput, onFieldCommit } from './views/integerField.js';
 import { applyPlan, attachPlanHandlers, currentPlan, markPlanSaved, openPlanAtStart } from './plan/planSession.js';
 import { attachUndoHandlers } from './plan/undoHistory.js';
+import { byId, windowControls } from './platform/controls.js';
 
 const hasDocument = typeof document !== 'undefined';
 
-function byId(id) {
-  return hasDocument ? document.getElementById(id) : null;
-}
 
 function onIntervalChange(event) {
   const field = event.currentTarget;
@@ -93,6 +92,7 @@ function renderTableAndReadouts(simulationData) {
   renderReadouts();
 }
 
+setControlReader(windowControls);
 setViews({
   showWeightWarning,
   applyModeLooks,

@@ -16,6 +16,7 @@ import {
 import { saveTextFile, SAVE_OUTCOMES } from '../platform/saveFile.js';
 import { buildReportFileName } from '../format/fileName.js';
 import { t } from '../platform/i18n.js';
+import { byId, patientNameText } from '../platform/controls.js';
 
 const MESSAGE_ID = 'planMessage';
 const MESSAGE_SHOWN_MS = 10000;
@@ -24,13 +25,10 @@ const MESSAGE_SHOWN_MS = 10000;
 let savedPlanText = null;
 let messageTimer = null;
 
-function byId(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
 
 export function currentPlan() {
   return planFromScreen({
-    name: byId('patientName')?.value ?? '',
+    name: patientNameText(),
     weight: byId('patientWeight')?.value ?? '',
     infusionUnit: byId('infusionUnitSelect')?.value ?? '',
     mode: state.currentMode,

@@ -12,6 +12,7 @@ import { MODEL_SOURCES } from '../engine/modelSources.js';
 import { drawPrintChart } from './printChart.js';
 import { entryRows, reportFacts, tablePages, versionText, zoneLegend, PRODUCT_NAME } from './printEntries.js';
 import { tableRows } from '../format/tableRows.js';
+import { byId, patientNameText } from '../platform/controls.js';
 
 const REPORT_ID = 'printReport';
 const TABLE_HEADER_KEYS = Object.freeze([
@@ -21,9 +22,6 @@ const TABLE_HEADER_KEYS = Object.freeze([
   ...MODEL_KEYS.map((key) => `table.col_${key}`),
 ]);
 
-function byId(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
 
 function element(tag, className, text) {
   const node = document.createElement(tag);
@@ -38,7 +36,7 @@ function header() {
   title.append(element('span', 'print-product', PRODUCT_NAME), ' ', element('span', 'print-version', versionText()));
   head.append(title, element('p', 'print-subtitle', t('print.report_title')));
   const facts = element('dl', 'print-facts');
-  const name = byId('patientName')?.value ?? '';
+  const name = patientNameText();
   for (const [label, value] of reportFacts(
     {
       name,

@@ -5,6 +5,7 @@ import { APP_VERSION, MODEL_KEYS, formatNumber } from '../engine/pkCore.js';
 import { state, updateSimulation, effectiveWeight, effectiveUnit } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
 import { saveTextFile } from '../platform/saveFile.js';
+import { patientNameText } from '../platform/controls.js';
 import { buildReportFileName } from '../format/fileName.js';
 
 const BYTE_ORDER_MARK = '\uFEFF';
@@ -96,9 +97,8 @@ export function buildCsvReport(simulationData, patientInfo, translate) {
 }
 
 function readPatientInfo() {
-  const nameField = typeof document === 'undefined' ? null : document.getElementById('patientName');
   return {
-    name: nameField ? String(nameField.value ?? '') : '',
+    name: patientNameText(),
     weight: effectiveWeight(),
     infusionUnit: effectiveUnit(),
   };

@@ -61,28 +61,29 @@ function callView(name, ...args) {
   if (typeof hook === 'function') hook(...args);
 }
 
-function controlById(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
+// The window's weight, unit and model switches, read afresh at every use through what app.js
+// hands over; until then there is no window: 70 kg, mg/kg/h, every model off.
+const NO_WINDOW = Object.freeze({ weightText: () => null, unitCode: () => '', switchedOn: () => false });
+let controls = NO_WINDOW;
+
+export function setControlReader(reader) {
+  controls = reader ?? NO_WINDOW;
 }
 
 export function effectiveWeight() {
-  const field = controlById('patientWeight');
-  if (!field) return DEFAULT_WEIGHT_KG;
-  const weight = readTypedDecimal(field.value);
+  const weight = readTypedDecimal(controls.weightText());
   return weight === null || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
 }
 
 const KNOWN_UNITS = new Set(Object.values(INFUSION_UNITS));
 
 export function effectiveUnit() {
-  const select = controlById('infusionUnitSelect');
-  const code = select ? select.value : '';
+  const code = controls.unitCode();
   return KNOWN_UNITS.has(code) ? code : INFUSION_UNITS.MG_KG_H;
 }
 
 export function isModelEnabled(switchId) {
-  const box = controlById(switchId);
-  return Boolean(box && box.checked);
+  return controls.switchedOn(switchId);
 }
 
 export function readPositiveInt(text, fallback, cap) {

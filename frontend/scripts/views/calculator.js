@@ -12,6 +12,7 @@ import {
 } from '../engine/syringe.js';
 import { formatHoursMinutes } from '../format/figureFormat.js';
 import { closeDialogOn } from './dialogClosing.js';
+import { byId } from '../platform/controls.js';
 
 const DEFAULT_CALC_WEIGHT_KG = 70;
 const FADE_MS = 200;
@@ -86,9 +87,6 @@ export function syringeFigureTexts({
   };
 }
 
-function byId(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
 
 const lastTyped = { bolus: 'calcMg', rate: 'calcMgKgH' };
 

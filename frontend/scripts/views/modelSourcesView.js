@@ -10,13 +10,11 @@ import {
   modelCoefficients,
 } from '../engine/modelSources.js';
 import { closeDialogOn } from './dialogClosing.js';
+import { byId } from '../platform/controls.js';
 
 // Each model's information button, named after its key (btnInfoDomino for domino).
 const infoButtonIdOf = (key) => `btnInfo${key[0].toUpperCase()}${key.slice(1)}`;
 
-function byId(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
 
 function setText(id, text) {
   const element = byId(id);

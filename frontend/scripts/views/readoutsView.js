@@ -10,10 +10,8 @@ import { readoutNames, readoutTable } from '../format/readoutTable.js';
 import { frameTask } from './frameTask.js';
 import { t } from '../platform/i18n.js';
 import { zoneRangeText } from '../format/figureFormat.js';
+import { byId } from '../platform/controls.js';
 
-function byId(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
 
 function cell(tag, text, className) {
   const element = document.createElement(tag);

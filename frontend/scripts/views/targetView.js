@@ -11,14 +11,12 @@ import { formatFixed, syringeConcentrationText } from './calculator.js';
 import { formatConcentration, formatReadoutMinutes } from '../format/figureFormat.js';
 import { t } from '../platform/i18n.js';
 import { closeDialogOn } from './dialogClosing.js';
+import { byId } from '../platform/controls.js';
 
 // Above this, the largest deviation is reported: the fill keeps every steered point within
 // 1 ng/mL only while three significant digits are fine enough for the target.
 export const DEVIATION_REPORTED_NG_ML = 1;
 
-function byId(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
 
 function spans(intervals) {
   return intervals.map(({ from, to }) => `${from}-${to} min`).join(', ');

@@ -3,10 +3,8 @@
 import { APP_VERSION, MODES } from '../engine/pkCore.js';
 import { state } from '../state/simulationState.js';
 import { t, getCurrentLang } from '../platform/i18n.js';
+import { byId } from '../platform/controls.js';
 
-function byId(id) {
-  return typeof document === 'undefined' ? null : document.getElementById(id);
-}
 
 function keyedElement(key) {
   return typeof document === 'undefined' ? null : document.querySelector(`[data-i18n="${key}"]`);

@@ -15,7 +15,9 @@ import {
   effectiveUnit,
   isModelEnabled,
   setViews,
+  setControlReader,
 } from '../../../frontend/scripts/state/simulationState.js';
+import { windowControls } from '../../../frontend/scripts/platform/controls.js';
 import { PK_MODELS, generateSimulationData } from '../../../frontend/scripts/engine/pkCore.js';
 
 const HOOKS = [
@@ -77,6 +79,7 @@ describe('simulation state', () => {
   beforeEach(() => {
     resetState();
     clearViews();
+    setControlReader(windowControls);
   });
   afterEach(() => {
     delete globalThis.document;
