@@ -3,6 +3,7 @@
 // it, so typing from focus to leaving is one step, and the field's own text undo keeps working
 // meanwhile.
 import { parsePlan, serialisePlan } from './planFile.js';
+import { byId } from '../platform/controls.js';
 
 const HISTORY_LIMIT = 200;
 
@@ -45,8 +46,8 @@ function isTypedField(element) {
 export function attachUndoHandlers({ readPlan, applyPlan }) {
   let history = createHistory(serialisePlan(readPlan()));
   let applying = false;
-  const undoButton = document.getElementById('btnUndo');
-  const redoButton = document.getElementById('btnRedo');
+  const undoButton = byId('btnUndo');
+  const redoButton = byId('btnRedo');
 
   const showAvailability = () => {
     if (undoButton) undoButton.disabled = history.past.length === 0;

@@ -6,6 +6,7 @@ import { AXIS_TITLES, pointLabels, scaleMaximum, seriesDataset, seriesPeak, zone
 import { state } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
 import { frameTask } from './frameTask.js';
+import { byId } from '../platform/controls.js';
 
 const CANVAS_ID = 'pkChart';
 // The desktop's wish for less motion (GTK's "enable animations", Windows' "show animations").
@@ -43,7 +44,7 @@ export function currentChart() {
 
 export function initChart() {
   if (typeof document === 'undefined' || typeof Chart === 'undefined') return null;
-  const canvas = document.getElementById(CANVAS_ID);
+  const canvas = byId(CANVAS_ID);
   if (!canvas) return null;
   if (chart && chartCanvas === canvas) return chart;
   const colours = themeColours();

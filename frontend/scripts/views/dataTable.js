@@ -3,6 +3,7 @@
 // cells are rewritten in place (only those whose text changed), which looks the same as a rebuild.
 import { tableRows } from '../format/tableRows.js';
 import { frameTask } from './frameTask.js';
+import { byId } from '../platform/controls.js';
 
 const BODY_ID = 'dataTableBody';
 
@@ -63,7 +64,7 @@ function canRewriteInPlace(body, rows) {
 }
 
 function writeTable(simulationData) {
-  const body = document.getElementById(BODY_ID);
+  const body = byId(BODY_ID);
   if (!body) return;
   const rows = tableRows(simulationData);
   if (!canRewriteInPlace(body, rows)) {

@@ -50,6 +50,7 @@ test('the chart starts with the maximum of the mode in force: 500 esketamine, 10
   });
   for (const [mode, max] of [[ESKETAMINE, 500], [RACEMIQUE, 1000]]) {
     canvas = { mode };
+    globalThis.document = { getElementById: (id) => (id === 'pkChart' ? canvas : null) };
     state.currentMode = mode;
     const chart = initChart();
     assert.equal(chart.canvas, canvas);

@@ -11,6 +11,7 @@ import { showPlanMessage } from '../../plan/planSession.js';
 import { t } from '../../platform/i18n.js';
 import { caretEdges, gridKeyMove } from './gridKeyboard.js';
 import { fieldTakesPaste, pasteReportKey, pasteWrites, pastedPieces } from './gridPaste.js';
+import { byId } from '../../platform/controls.js';
 
 const GRID_ID = 'timelineGrid';
 
@@ -43,7 +44,7 @@ let bolusFields = [];
 let rateFields = [];
 
 function gridContainer() {
-  return typeof document === 'undefined' ? null : document.getElementById(GRID_ID);
+  return byId(GRID_ID);
 }
 
 // Text a rate field shows when it does not have focus.
