@@ -28,3 +28,11 @@ export function formatConcentration(ngMl) {
 export function zoneRangeText(zone) {
   return Number.isFinite(zone.max) ? `${zone.min}-${zone.max} ng/mL` : `≥ ${zone.min} ng/mL`;
 }
+
+// Fixed decimals, rounding the exact double value with halves away from zero (what toFixed
+// does), never "-0.00" for a value that rounds to zero, and nothing for a value that overflowed.
+export function formatFixed(value, decimals) {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return '';
+  const text = value.toFixed(decimals);
+  return /^-0(\.0*)?$/.test(text) ? text.slice(1) : text;
+}

@@ -3,32 +3,12 @@
 // document's keyed elements. There is no fallback between languages: a missing text shows its
 // key (built by code) or keeps the element's current text (keyed elements).
 import { formatNumber } from '../engine/pkCore.js';
+import { readStored, store } from './storage.js';
 
 const LANG_STORAGE_KEY = 'dosiris_lang';
 
-function storage() {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
-
-function readStoredLang() {
-  try {
-    return storage()?.getItem(LANG_STORAGE_KEY) ?? null;
-  } catch {
-    return null;
-  }
-}
-
-function storeLang(lang) {
-  try {
-    storage()?.setItem(LANG_STORAGE_KEY, lang);
-  } catch {
-    // Storage refused (quota, privacy mode): the language still applies for this run.
-  }
-}
+const readStoredLang = () => readStored(LANG_STORAGE_KEY);
+const storeLang = (lang) => store(LANG_STORAGE_KEY, lang);
 
 // A stored choice wins as it stands (even a code without a catalogue); otherwise English for an
 // English system and French for everything else. Chinese is reached only by choosing it.

@@ -10,7 +10,7 @@ import {
   pumpRateMlPerHour,
   syringeDurationMin,
 } from '../engine/syringe.js';
-import { formatHoursMinutes } from '../format/figureFormat.js';
+import { formatFixed, formatHoursMinutes } from '../format/figureFormat.js';
 import { closeDialogOn } from './dialogClosing.js';
 import { byId } from '../platform/controls.js';
 
@@ -38,14 +38,6 @@ const CALC_PAIRS = Object.freeze({
 export function calculatorWeight(text) {
   const weight = readTypedDecimal(text);
   return weight === null || weight === 0 ? DEFAULT_CALC_WEIGHT_KG : weight;
-}
-
-// Fixed decimals, rounding the exact double value with halves away from zero (what toFixed
-// does), never "-0.00" for a value that rounds to zero, and nothing for a value that overflowed.
-export function formatFixed(value, decimals) {
-  if (typeof value !== 'number' || !Number.isFinite(value)) return '';
-  const text = value.toFixed(decimals);
-  return /^-0(\.0*)?$/.test(text) ? text.slice(1) : text;
 }
 
 // The text the partner of fieldId shows when fieldId holds typedText; '' empties it.

@@ -7,8 +7,8 @@ import { state, effectiveWeight, effectiveUnit, isModelEnabled, MODEL_SERIES } f
 import { computeTargetFill, steppedTimePoint } from '../engine/targetFill.js';
 import { applyTimelineWrites } from '../state/timelineFill.js';
 import { bolusVolumeMl, pumpRateMlPerHour, SYRINGE_DECIMALS } from '../engine/syringe.js';
-import { formatFixed, syringeConcentrationText } from './calculator.js';
-import { formatConcentration, formatReadoutMinutes } from '../format/figureFormat.js';
+import { syringeConcentrationText } from './calculator.js';
+import { formatConcentration, formatFixed, formatReadoutMinutes } from '../format/figureFormat.js';
 import { t } from '../platform/i18n.js';
 import { closeDialogOn } from './dialogClosing.js';
 import { byId } from '../platform/controls.js';

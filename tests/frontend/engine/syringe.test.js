@@ -12,7 +12,7 @@ import {
   hoursAndMinutes,
   dilution,
 } from '../../../frontend/scripts/engine/syringe.js';
-import { formatFixed } from '../../../frontend/scripts/views/calculator.js';
+import { formatFixed } from '../../../frontend/scripts/format/figureFormat.js';
 
 describe('worked examples', () => {
   test('70 kg at 0.15 mg/kg/h with 1 mg/mL runs at 10.5 mL/h and 50 mL lasts 4 h 46 min', () => {

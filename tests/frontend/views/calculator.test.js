@@ -1,7 +1,8 @@
 import { test, describe, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { calculatorWeight, convertCalcField, formatFixed, initCalculatorUI } from '../../../frontend/scripts/views/calculator.js';
+import { calculatorWeight, convertCalcField, initCalculatorUI } from '../../../frontend/scripts/views/calculator.js';
+import { formatFixed } from '../../../frontend/scripts/format/figureFormat.js';
 import { TYPED_CONVERSIONS } from '../../fixtures/calculatorConversions.js';
 
 describe('conversions', () => {
