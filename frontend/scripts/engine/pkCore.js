@@ -90,6 +90,9 @@ export function thresholdsOf(mode) {
   return CLINICAL_THRESHOLDS[knownMode(mode)];
 }
 
+// The most intervals a timeline has: 501 time points, each recomputed at every keystroke.
+export const MAX_TIMESPAN_COUNT = 500;
+
 export const INFUSION_UNITS = Object.freeze({
   MG_KG_H: 'mg_kg_h',
   MCG_KG_MIN: 'mcg_kg_min',

@@ -1,14 +1,13 @@
 // The plan file: everything needed to show the same screen again, as plain UTF-8 JSON. Pure
 // functions only: the page gathers the plan and applies it elsewhere. Parsing never throws; a
 // file that cannot be taken gives a reason code instead, and the caller keeps its plan.
-import { MODES, INFUSION_UNITS, MODEL_KEYS, formatNumber, readTypedDecimal } from '../engine/pkCore.js';
+import { MODES, INFUSION_UNITS, MAX_TIMESPAN_COUNT, MODEL_KEYS, formatNumber, readTypedDecimal } from '../engine/pkCore.js';
 
 export const PLAN_FORMAT = 'dosiris-plan';
 export const PLAN_SCHEMA_VERSION = 1;
 export const PLAN_EXTENSION = '.dosiris';
 export const PLAN_MEDIA_TYPE = 'application/x-dosiris-plan';
 export const MAX_PLAN_BYTES = 1024 * 1024;
-export const MAX_INTERVAL_COUNT = 500;
 
 // Why a file was not opened; each has a message in the catalogues under plan.error_<reason>.
 export const PLAN_ERRORS = Object.freeze({
@@ -135,7 +134,7 @@ function validatePlan(doc) {
   const { interval, count } = timeline;
   if (!weightTextIsFinite(patient.weight)) return failure(PLAN_ERRORS.OUT_OF_RANGE);
   if (!Number.isSafeInteger(interval) || interval < 1) return failure(PLAN_ERRORS.OUT_OF_RANGE);
-  if (!Number.isInteger(count) || count < 1 || count > MAX_INTERVAL_COUNT) return failure(PLAN_ERRORS.OUT_OF_RANGE);
+  if (!Number.isInteger(count) || count < 1 || count > MAX_TIMESPAN_COUNT) return failure(PLAN_ERRORS.OUT_OF_RANGE);
   if (!Number.isSafeInteger(interval * count)) return failure(PLAN_ERRORS.OUT_OF_RANGE);
   const seen = new Set();
   for (const entry of entries) {

@@ -7,6 +7,7 @@ import {
   MODES,
   knownMode,
   MODEL_LIST,
+  MAX_TIMESPAN_COUNT,
   INFUSION_UNITS,
   readTypedDecimal,
   processTimelineEvents,
@@ -16,7 +17,7 @@ import {
 const DEFAULT_WEIGHT_KG = 70;
 const DEFAULT_TIMER_MIN = 5;
 const DEFAULT_TIMESPAN_COUNT = 60;
-export const MAX_TIMESPAN_COUNT = 500;
+export { MAX_TIMESPAN_COUNT };
 
 // The switch that enables a model, named after its key (chkDomino for domino).
 export const switchIdOf = (key) => `chk${key[0].toUpperCase()}${key.slice(1)}`;
