@@ -7,6 +7,7 @@ import {
 import {
   state,
   rebuildTimeline,
+  setControlReader,
   setTimelineEntry,
   updateSimulation,
 } from '../frontend/scripts/state/simulationState.js';
@@ -103,17 +104,21 @@ const controls = {
   chkClements: { checked: true },
   chkKamp: { checked: true },
 };
-globalThis.document = { getElementById: (id) => controls[id] ?? null };
+setControlReader({
+  weightText: () => controls.patientWeight.value,
+  unitCode: () => controls.infusionUnitSelect.value,
+  switchedOn: (id) => Boolean(controls[id]?.checked),
+});
 const updateSwitchedOnMs = measure(() => {
   updateSimulation();
   return state.currentSimulationData.kamp[STEPS].cp + lastTimelineRate();
 });
-delete globalThis.document;
+setControlReader(null);
 
 const fmt = (ms) => ms.toFixed(4);
 console.log(`medians over ${MEASURED_RUNS} runs after ${WARMUP_RUNS} warm-up runs; node ${process.version}`);
 console.log(`generateSimulationData x3 (${STEPS + 1} pts): median ${fmt(generateMs)} ms`);
-console.log(`updateSimulation, no views, no document (no model switch, so no series): median ${fmt(updateNoDocumentMs)} ms`);
+console.log(`updateSimulation, no views, no window (no model switch, so no series): median ${fmt(updateNoDocumentMs)} ms`);
 console.log(`updateSimulation, no views, three switches on: median ${fmt(updateSwitchedOnMs)} ms`);
 console.log(`Math.exp x${EXP_FLOOR_CALLS} (least needed): median ${fmt(expFloorMs)} ms`);
 console.log(`Math.exp x${SOLVER_EXP_CALLS} (as many as the solver calls): median ${fmt(expSolverMs)} ms`);

@@ -1,94 +1,32 @@
 // The continuous concentration curve behind the solver's grid values. Between two time points
 // every partial concentration follows its own exponential, so the whole curve is a sum of
 // exponentials on each interval; crossings and extrema are found on that closed form by exact
-// bracketing, never by sampling. The recursion below mirrors pkCore's solver step for step, so
-// the curve passes through the solver's unrounded values bit for bit.
-import { processTimelineEvents, rateToMgKgMin, INFUSION_UNITS } from './pkCore.js';
-
-// The model's exponentials; gamma 0 means no third term at all.
-export function modelExponentials(model) {
-  const exponentials = [
-    { amp: model.A, k: model.alpha },
-    { amp: model.B, k: model.beta },
-  ];
-  if (model.gamma !== 0) exponentials.push({ amp: model.C, k: model.gamma });
-  return exponentials;
-}
-
-// Partials after a bolus of bolusMg (mg) at weightKg; only a positive bolus is a dose.
-export function addBolus(exponentials, partials, bolusMg, weightKg, refDose) {
-  if (!(bolusMg > 0)) return partials.slice();
-  const s = bolusMg / weightKg / refDose;
-  return partials.map((x, i) => x + exponentials[i].amp * s);
-}
-
-// Partials dt minutes later under a constant rate (mg/kg/min divided by refDose).
-export function advancePartials(exponentials, partials, dt, ratePerRef) {
-  return partials.map((x, i) => {
-    const { amp, k } = exponentials[i];
-    const f = Math.exp(-k * dt);
-    return f * x + (amp / k) * (1 - f) * ratePerRef;
-  });
-}
-
-export function sumPartials(partials) {
-  let sum = 0;
-  for (const x of partials) sum += x;
-  return sum;
-}
-
-// Concentration dt minutes after a state, per unit of ratePerRef: the two parts of the
-// closed-form rate that reaches a level at the end of an interval.
-export function freeDecay(exponentials, partials, dt) {
-  return sumPartials(advancePartials(exponentials, partials, dt, 0));
-}
-
-export function unitRateResponse(exponentials, dt) {
-  return sumPartials(advancePartials(exponentials, exponentials.map(() => 0), dt, 1));
-}
-
-// The rate of the interval ending at an event, as the solver doses it.
-export function ratePerRefOf(infusionRate, infusionUnit, weightKg, refDose) {
-  return rateToMgKgMin(infusionRate, infusionUnit, weightKg) / refDose;
-}
+// bracketing, never by sampling. The curve is built on the solver's own piecewise solution, so
+// it passes through the solver's unrounded values bit for bit.
+import { advancePartials, freeDecay, solveTimeline, sumPartials } from './pkCore.js';
 
 // One segment per time point: from its time to the next point's time (the last one runs on
 // forever in free decay). `partials` hold the state just after the point's own bolus;
 // `partialsBefore` the state just before it; `shape` the interval's monotone pieces (below).
-export function buildConcentrationCurve({
-  model,
-  weightKg,
-  timelineInputs,
-  infusionUnit = INFUSION_UNITS.MG_KG_H,
-}) {
-  const events = processTimelineEvents(timelineInputs, weightKg, infusionUnit);
-  const exponentials = modelExponentials(model);
-  // A weight that is not above 0 (or not a number) gives the solver's flat zero.
-  const doses = weightKg > 0 && model.refDose !== 0;
-  let partials = exponentials.map(() => 0);
+export function buildConcentrationCurve(simulation) {
+  const { exponentials, points } = solveTimeline(simulation);
   let finite = true;
-  const segments = [];
-  for (let n = 0; n < events.length; n++) {
-    const event = events[n];
-    const partialsBefore = partials;
-    if (doses) partials = addBolus(exponentials, partials, event.bolusMg, weightKg, model.refDose);
-    const next = events[n + 1];
-    const ratePerRef = next && doses ? ratePerRefOf(next.infusionRate, infusionUnit, weightKg, model.refDose) : 0;
+  const segments = points.map((point, n) => {
+    const next = points[n + 1];
     const segment = {
-      start: event.time,
+      start: point.time,
       end: next ? next.time : Infinity,
-      partialsBefore,
-      partials,
-      ratePerRef,
-      bolusGiven: doses && event.bolusMg > 0,
+      partialsBefore: point.partialsBefore,
+      partials: point.partials,
+      ratePerRef: point.ratePerRef,
+      bolusGiven: point.bolusGiven,
       shape: null,
     };
-    finite = finite && partials.every(Number.isFinite);
+    finite = finite && point.partials.every(Number.isFinite);
     // Only an interval between two points has a shape; the free decay after the end needs none.
-    if (next && finite) segment.shape = intervalShape(segmentTerms(exponentials, segment), next.time - event.time);
-    segments.push(segment);
-    if (next) partials = advancePartials(exponentials, partials, next.time - event.time, ratePerRef);
-  }
+    if (next && finite) segment.shape = intervalShape(segmentTerms(exponentials, segment), next.time - point.time);
+    return segment;
+  });
   return {
     exponentials,
     segments,

@@ -2,15 +2,13 @@
 // the concentration falls below a level after the last dose, and the 50 % decrement time from
 // the timeline's end. Each comes from the closed form of the curve between time points, so the
 // figures hold between grid points too. Pure: the same inputs as the solver, plus the zones.
-import { readTypedDecimal, thresholdsOf } from './pkCore.js';
+import { advancePartials, readTypedDecimal, sumPartials, thresholdsOf } from './pkCore.js';
 import {
-  advancePartials,
   buildConcentrationCurve,
   evaluateSegment,
   freeDecayTimeTo,
   segmentLevelCrossings,
   segmentTurningPoints,
-  sumPartials,
 } from './concentrationCurve.js';
 
 function intervalsOf(curve) {

@@ -1,7 +1,6 @@
 // Where each model comes from: its reference, what it was built on, and the two values a
 // clinician compares models by, derived from the coefficients this program actually uses.
-import { PK_MODELS } from './pkCore.js';
-import { modelExponentials } from './concentrationCurve.js';
+import { PK_MODELS, modelExponentials } from './pkCore.js';
 
 // Catalogue keys carry the population and route texts, which follow the language; the
 // references are bibliographic and read the same in every language.

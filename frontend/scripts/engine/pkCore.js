@@ -173,46 +173,86 @@ export function rateToMgKgMin(rate, unit, weightKg) {
   }
 }
 
-// Unrounded plasma concentration (ng/mL) at every time point: the sum of the model's partial
-// concentrations, one per exponential. Between two points each partial decays by its own
-// factor and, under the constant rate of that interval, relaxes toward its own steady state;
-// this is exact for piecewise-constant rates, so no step size enters the result.
-// The interval ending at a point is dosed at that point's rate.
-export function simulateUnrounded({ model, weightKg, timelineInputs, infusionUnit = INFUSION_UNITS.MG_KG_H }) {
-  const events = processTimelineEvents(timelineInputs, weightKg, infusionUnit);
-  const { A, alpha, B, beta, C, gamma, refDose } = model;
-  // "not above 0" also catches a weight that is not a number at all.
-  if (!(weightKg > 0) || refDose === 0) return events.map(({ time }) => ({ time, sum: 0 }));
+// The model's exponentials; gamma 0 means no third term at all.
+export function modelExponentials(model) {
+  const exponentials = [
+    { amp: model.A, k: model.alpha },
+    { amp: model.B, k: model.beta },
+  ];
+  if (model.gamma !== 0) exponentials.push({ amp: model.C, k: model.gamma });
+  return exponentials;
+}
 
-  const hasThird = gamma !== 0;
-  let x1 = 0;
-  let x2 = 0;
-  let x3 = 0;
-  const out = new Array(events.length);
+// Partials after a bolus of bolusMg (mg) at weightKg; only a positive bolus is a dose.
+export function addBolus(exponentials, partials, bolusMg, weightKg, refDose) {
+  if (!(bolusMg > 0)) return partials.slice();
+  const s = bolusMg / weightKg / refDose;
+  const after = new Array(partials.length);
+  for (let i = 0; i < partials.length; i++) after[i] = partials[i] + exponentials[i].amp * s;
+  return after;
+}
+
+// Partials dt minutes later under a constant rate (mg/kg/min divided by refDose).
+export function advancePartials(exponentials, partials, dt, ratePerRef) {
+  const later = new Array(partials.length);
+  for (let i = 0; i < partials.length; i++) {
+    const { amp, k } = exponentials[i];
+    const f = Math.exp(-k * dt);
+    later[i] = f * partials[i] + (amp / k) * (1 - f) * ratePerRef;
+  }
+  return later;
+}
+
+export function sumPartials(partials) {
+  let sum = 0;
+  for (let i = 0; i < partials.length; i++) sum += partials[i];
+  return sum;
+}
+
+// Concentration dt minutes after a state, per unit of ratePerRef: the two parts of the
+// closed-form rate that reaches a level at the end of an interval.
+export function freeDecay(exponentials, partials, dt) {
+  return sumPartials(advancePartials(exponentials, partials, dt, 0));
+}
+
+export function unitRateResponse(exponentials, dt) {
+  return sumPartials(advancePartials(exponentials, exponentials.map(() => 0), dt, 1));
+}
+
+// The rate of an interval per reference dose (mg/kg/min divided by refDose).
+export function ratePerRefOf(infusionRate, infusionUnit, weightKg, refDose) {
+  return rateToMgKgMin(infusionRate, infusionUnit, weightKg) / refDose;
+}
+
+// The piecewise solution, exact for piecewise-constant rates, so no step size enters it. The
+// concentration is the sum of the model's partial concentrations, one per exponential; between
+// two points each partial decays by its own factor and, under the constant rate of that
+// interval, relaxes toward its own steady state. The interval ending at a point is dosed at
+// that point's rate. For each point: its time, whether a bolus was given, the partials just
+// before and just after its bolus, and the rate per reference dose of the interval after it.
+export function solveTimeline({ model, weightKg, timelineInputs, infusionUnit = INFUSION_UNITS.MG_KG_H }) {
+  const events = processTimelineEvents(timelineInputs, weightKg, infusionUnit);
+  const exponentials = modelExponentials(model);
+  // "not above 0" also catches a weight that is not a number at all: no dose, a flat zero.
+  const doses = weightKg > 0 && model.refDose !== 0;
+  let partials = exponentials.map(() => 0);
+  const points = new Array(events.length);
   for (let n = 0; n < events.length; n++) {
     const event = events[n];
-    if (event.bolusMg > 0) {
-      const s = event.bolusMg / weightKg / refDose;
-      x1 += A * s;
-      x2 += B * s;
-      if (hasThird) x3 += C * s;
-    }
-    out[n] = { time: event.time, sum: x1 + x2 + x3 };
-
+    const partialsBefore = partials;
+    // Without a bolus the state goes on unchanged (the arrays are never written after they are made).
+    if (doses && event.bolusMg > 0) partials = addBolus(exponentials, partials, event.bolusMg, weightKg, model.refDose);
     const next = events[n + 1];
-    if (next === undefined) break;
-    const dt = next.time - event.time;
-    const r = rateToMgKgMin(next.infusionRate, infusionUnit, weightKg) / refDose;
-    const fAlpha = Math.exp(-alpha * dt);
-    const fBeta = Math.exp(-beta * dt);
-    x1 = fAlpha * x1 + (A / alpha) * (1 - fAlpha) * r;
-    x2 = fBeta * x2 + (B / beta) * (1 - fBeta) * r;
-    if (hasThird) {
-      const fGamma = Math.exp(-gamma * dt);
-      x3 = fGamma * x3 + (C / gamma) * (1 - fGamma) * r;
-    }
+    const ratePerRef = next && doses ? ratePerRefOf(next.infusionRate, infusionUnit, weightKg, model.refDose) : 0;
+    points[n] = { time: event.time, bolusGiven: doses && event.bolusMg > 0, partialsBefore, partials, ratePerRef };
+    if (next) partials = advancePartials(exponentials, partials, next.time - event.time, ratePerRef);
   }
-  return out;
+  return { exponentials, points };
+}
+
+// Unrounded plasma concentration (ng/mL) at every time point.
+export function simulateUnrounded(simulation) {
+  return solveTimeline(simulation).points.map(({ time, partials }) => ({ time, sum: sumPartials(partials) }));
 }
 
 // Nearest whole ng/mL, halves up. Math.round is exactly that; floor(x + 0.5) is not (it

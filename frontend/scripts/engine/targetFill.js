@@ -4,17 +4,20 @@
 // value is rounded to what a pump can be set to before the next one is computed, so the
 // concentration is steered by the doses actually written, not by ideal ones. Pure: returns the
 // entries to write and a report; the caller writes them (as one undo step).
-import { INFUSION_UNITS, parseDecimal, rateToMgKgMin, readTypedDecimal } from './pkCore.js';
 import {
+  INFUSION_UNITS,
   addBolus,
   advancePartials,
-  buildConcentrationCurve,
   freeDecay,
   modelExponentials,
+  parseDecimal,
+  rateToMgKgMin,
   ratePerRefOf,
+  readTypedDecimal,
   sumPartials,
   unitRateResponse,
-} from './concentrationCurve.js';
+} from './pkCore.js';
+import { buildConcentrationCurve } from './concentrationCurve.js';
 import { lowestConcentration } from './curveReadouts.js';
 
 export const FILL_SIGNIFICANT_DIGITS = 3;

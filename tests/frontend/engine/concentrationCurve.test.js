@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fc from 'fast-check';
 
-import { PK_MODELS, simulateUnrounded } from '../../../frontend/scripts/engine/pkCore.js';
+import { PK_MODELS, simulateUnrounded, sumPartials } from '../../../frontend/scripts/engine/pkCore.js';
 import {
   buildConcentrationCurve,
   concentrationAt,
@@ -11,7 +11,6 @@ import {
   freeDecayTimeTo,
   segmentTurningPoints,
   segmentLevelCrossings,
-  sumPartials,
 } from '../../../frontend/scripts/engine/concentrationCurve.js';
 import { referenceCurve, sampleTimes, gridInputs } from '../support/concentrationReference.js';
 
