@@ -11,7 +11,10 @@ const { By, Key } = await import('selenium-webdriver');
 const run = promisify(execFile);
 
 // X key names of the characters typed into number texts.
-const X_KEY_NAMES = Object.freeze({ ',': 'comma', '.': 'period', '-': 'minus', '+': 'plus', ' ': 'space', '\b': 'BackSpace' });
+const X_KEY_NAMES = Object.freeze({
+  ',': 'comma', '.': 'period', '-': 'minus', '+': 'plus', ' ': 'space', '\b': 'BackSpace',
+  Enter: 'Return', ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right', Escape: 'Escape', Tab: 'Tab',
+});
 
 export { By, Key };
 
@@ -237,6 +240,20 @@ export class EngineInput {
       await run('xdotool', ['key', '--clearmodifiers', X_KEY_NAMES[character] ?? character]);
       await waitUntil(async () => (await fieldText()) !== before, { timeoutMs: 5000, message: `the key "${character}" to reach ${selector}` });
     }
+  }
+
+  // A real X key press (WebKit) in the field, focused first if it is not; done once the page has
+  // had the key's keyup, wherever the focus then is.
+  async pressXKey(selector, key, { shift = false } = {}) {
+    await this.driver.executeScript((sel) => {
+      const field = document.querySelector(sel);
+      if (document.activeElement !== field) field.focus();
+      window.__dosirisKeyUp = false;
+      document.addEventListener('keyup', () => { window.__dosirisKeyUp = true; }, { once: true, capture: true });
+    }, selector);
+    const name = X_KEY_NAMES[key] ?? key;
+    await run('xdotool', ['key', '--clearmodifiers', shift ? `shift+${name}` : name]);
+    await waitUntil(() => this.driver.executeScript('return window.__dosirisKeyUp === true'), { timeoutMs: 5000, message: `the key ${key} to reach the page` });
   }
 
   // Keystrokes one by one into the field, after its current text; '\b' is a backspace.

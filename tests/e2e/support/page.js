@@ -130,10 +130,10 @@ export class AppPage {
     return this.input.pressEscape(idOrCss);
   }
 
-  // A key in the field that has the focus, with Shift when asked: WebDriver's own key in
-  // Chromium; in WebKit, whose driver sends no keys, the keydown and keyup the page would get,
-  // the keyup going where the focus then is (the engine's own action, such as moving the caret,
-  // does not follow).
+  // A real key press in the field, with Shift when asked: WebDriver's own key in Chromium; in
+  // WebKit, whose driver sends no keys, an X key event on the virtual display, so that the
+  // engine's own action (moving the caret) follows as for a user. Returns once the page has had
+  // the key's keyup.
   async press(idOrCss, key, { shift = false } = {}) {
     const selector = asSelector(idOrCss);
     if (this.input.webDriverInput) {
@@ -142,13 +142,7 @@ export class AppPage {
       await this.element(selector).sendKeys(shift ? Key.chord(Key.SHIFT, code) : code);
       return;
     }
-    await this.driver.executeScript((sel, name, shiftKey) => {
-      const field = document.querySelector(sel);
-      field.focus();
-      for (const type of ['keydown', 'keyup']) {
-        (document.activeElement ?? field).dispatchEvent(new KeyboardEvent(type, { key: name, code: name, shiftKey, bubbles: true, cancelable: true }));
-      }
-    }, selector, key, shift);
+    await this.input.pressXKey(selector, key, { shift });
   }
 
   // A paste of `text` into the field: the paste event carrying it, raised in the page in both
