@@ -91,23 +91,6 @@ export function timeInZones(curve, zones) {
   return zones.map((zone, i) => ({ zoneKey: zone.zoneKey, min: zone.min, max: zone.max, minutes: minutes[i] }));
 }
 
-// Minutes above level between the first and the last time point ("time above 1000 ng/mL").
-export function timeAboveLevel(curve, level) {
-  if (!curve.finite) return null;
-  let minutes = 0;
-  for (const { segment, length } of intervalsOf(curve)) {
-    const { values } = segment.shape;
-    if (Math.min(...values) > level) minutes += length;
-    if (Math.max(...values) <= level || Math.min(...values) > level) continue;
-    const cuts = [0, ...segmentLevelCrossings(segment, level), length];
-    for (let i = 0; i + 1 < cuts.length; i++) {
-      const width = cuts[i + 1] - cuts[i];
-      if (width > 0 && evaluateSegment(curve, segment, cuts[i] + width / 2) > level) minutes += width;
-    }
-  }
-  return minutes;
-}
-
 // The end of the last dose: the latest bolus, or the end of the last interval that is infused.
 export function lastDoseTime(curve) {
   let last = null;

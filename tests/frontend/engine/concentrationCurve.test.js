@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fc from 'fast-check';
+import fc, { runs } from '../../support/properties.js';
 
 import { PK_MODELS, simulateUnrounded, sumPartials } from '../../../frontend/scripts/engine/pkCore.js';
 import {
@@ -49,7 +49,7 @@ test('the curve passes through the solver values at every time point, bit for bi
         assert.equal(concentrationAt(curve, time), sum);
       });
     }),
-    { numRuns: 200 },
+    { numRuns: runs(200) },
   );
 });
 
@@ -124,7 +124,7 @@ test('on any exponential sum, every sign change that dense sampling sees is a ze
       }
       assert.ok(zeros.length <= terms.length - 1);
     }),
-    { numRuns: 300 },
+    { numRuns: runs(300) },
   );
 });
 

@@ -6,7 +6,6 @@ import { PK_MODELS, CLINICAL_THRESHOLDS } from '../../../frontend/scripts/engine
 import {
   curveReadouts,
   defaultThresholdNgMl,
-  timeAboveLevel,
   zonesOfMode,
 } from '../../../frontend/scripts/engine/curveReadouts.js';
 import { buildConcentrationCurve } from '../../../frontend/scripts/engine/concentrationCurve.js';
@@ -115,14 +114,6 @@ describe('readouts agree with brute force on the reference curve', () => {
         assert.ok(Math.abs(zone.minutes - expected.minutes[i]) <= tolerance, `${zone.zoneKey}: ${zone.minutes} vs ${expected.minutes[i]}`);
       });
 
-      // Time above an edge: the zones above it, as sampled.
-      const curve = buildConcentrationCurve(args);
-      expected.zones.forEach((zone, i) => {
-        if (i === 0) return;
-        const sampledAbove = expected.minutes.slice(i).reduce((sum, m) => sum + m, 0);
-        assert.ok(Math.abs(timeAboveLevel(curve, zone.min) - sampledAbove) <= STEP * (expected.crossings + 1), `above ${zone.min}`);
-      });
-
       // Below the analgesia edge after the last dose, on or beyond the timeline.
       const level = defaultThresholdNgMl(regimen.mode);
       const { below } = readouts;
@@ -160,11 +151,7 @@ test('35 mg at 70 kg with Kamp: the figures the readouts card shows', () => {
     excessive: 2.12,
   });
   assert.deepEqual({ ngMl: readouts.peak.ngMl, timeMin: readouts.peak.timeMin }, { ngMl: 1556, timeMin: 0 });
-  const curve = buildConcentrationCurve({
-    model: PK_MODELS.KAMP, weightKg: 70, timelineInputs: gridInputs(60, 5, { 0: { bolusMg: 35 } }),
-  });
-  const above1000 = timeAboveLevel(curve, 1000);
-  assert.equal(above1000, readouts.zones.find((z) => z.zoneKey === 'excessive').minutes);
+  const above1000 = readouts.zones.find((z) => z.zoneKey === 'excessive').minutes;
   // Independently: a single bolus only falls, so the time above is where its three
   // exponentials sum to 1000 ng/mL; bisect that sum directly.
   const single = (t) => 1332 * Math.exp(-0.24658 * t) + 155 * Math.exp(-0.03845 * t) + 69 * Math.exp(-0.00409 * t);

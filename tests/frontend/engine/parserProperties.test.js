@@ -2,7 +2,7 @@
 // each reader gives its stated result or its fallback, never NaN, Infinity or an exception.
 import { test, describe, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import fc from 'fast-check';
+import fc, { runs } from '../../support/properties.js';
 
 import { parseDecimal } from '../../../frontend/scripts/engine/pkCore.js';
 import { readPositiveInt } from '../../../frontend/scripts/state/simulationState.js';
@@ -116,7 +116,7 @@ describe('catalogue look-up', () => {
         await initI18n('en');
         for (const [k, p] of lookups) assert.equal(typeof t(k, p), 'string');
       }),
-      { numRuns: 200 },
+      { numRuns: runs(200) },
     );
   });
 });

@@ -5,7 +5,7 @@
 // interval is dosed at its end point's rate) and the unit conversions at once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fc from 'fast-check';
+import fc, { runs } from '../../support/properties.js';
 
 import { PK_MODELS, simulateUnrounded } from '../../../frontend/scripts/engine/pkCore.js';
 import { exponentialTerms, perKgPerMin } from '../support/concentrationReference.js';
@@ -118,6 +118,6 @@ test('the recursive solver agrees with the closed-form superposition before roun
         assert.ok(close(sum, expected[i]), `at ${time} min: solver ${sum}, closed form ${expected[i]}`);
       });
     }),
-    { numRuns: 150 },
+    { numRuns: runs(150) },
   );
 });

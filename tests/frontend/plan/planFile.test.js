@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fc from 'fast-check';
+import fc from '../../support/properties.js';
 
 import {
   MAX_PLAN_BYTES,

@@ -1,7 +1,7 @@
 import { test, describe, mock, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import fc from 'fast-check';
+import fc from '../../support/properties.js';
 import { WORKED_EXAMPLE_REPORT } from '../../fixtures/workedExampleReport.js';
 
 import {
