@@ -4,6 +4,7 @@
 import { CalculatorEngine, INFUSION_UNITS, readTypedDecimal } from '../engine/pkCore.js';
 import {
   DEFAULT_SYRINGE_ML,
+  SYRINGE_CONCENTRATIONS,
   SYRINGE_DECIMALS,
   bolusVolumeMl,
   dilution,
@@ -12,6 +13,7 @@ import {
 } from '../engine/syringe.js';
 import { formatFixed, formatHoursMinutes } from '../format/figureFormat.js';
 import { closeDialogOn } from './dialogClosing.js';
+import { t } from '../platform/i18n.js';
 import { byId } from '../platform/controls.js';
 
 const DEFAULT_CALC_WEIGHT_KG = 70;
@@ -169,15 +171,44 @@ function onDoseInput(event) {
   refreshSyringeFigures();
 }
 
-// Each quick-choice button carries its concentration (mg/mL) in data-conc.
-const QUICK_CONCENTRATION_BUTTONS = Object.freeze([
-  'btnConcRacemic10',
-  'btnConcRacemic50',
-  'btnConcEsketamine5',
-  'btnConcEsketamine25',
-  'btnConcDilution1',
-  'btnConcDilution2',
-]);
+const CHOICE_CLASS =
+  'px-2 py-1 rounded-md text-[10px] font-bold bg-[var(--btn-bg)] hover:bg-[var(--btn-bg-hover)] ' +
+  'text-[var(--text-1)] border border-[var(--border-soft)] transition-colors';
+const CHOICE_LABEL_KEYS = Object.freeze({ racemic: 'syringe.racemic', esketamine: 'syringe.esketamine', dilution: 'syringe.dilution' });
+
+// The quick-choice button of a syringe concentration: its id (btnConcRacemic10 for racemic_10),
+// the concentration it sets, the catalogue key of its name and the strength after it.
+export function syringeChoice({ key, mgPerMl }) {
+  const name = key.slice(0, key.indexOf('_'));
+  return {
+    id: `btnConc${name[0].toUpperCase()}${name.slice(1)}${mgPerMl}`,
+    conc: String(mgPerMl),
+    labelKey: CHOICE_LABEL_KEYS[name],
+    strength: ` ${mgPerMl} mg/mL`,
+  };
+}
+
+// One button for each quick choice of the table, so that what the dialog offers is the table.
+function buildSyringeChoices() {
+  const box = byId('syringeChoices');
+  if (!box) return;
+  box.replaceChildren(
+    ...SYRINGE_CONCENTRATIONS.map((entry) => {
+      const { id, conc, labelKey, strength } = syringeChoice(entry);
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = id;
+      button.dataset.conc = conc;
+      button.className = CHOICE_CLASS;
+      const label = document.createElement('span');
+      label.dataset.i18n = labelKey;
+      label.textContent = t(labelKey);
+      button.append(label, strength);
+      button.addEventListener('click', onQuickConcentration);
+      return button;
+    }),
+  );
+}
 
 function onQuickConcentration(event) {
   const field = byId('calcConc');
@@ -193,5 +224,5 @@ export function initCalculatorUI() {
   for (const id of ['calcConc', 'calcSyringeMl', 'calcStockConc', 'calcWeight']) {
     byId(id)?.addEventListener('input', refreshSyringeFigures);
   }
-  for (const id of QUICK_CONCENTRATION_BUTTONS) byId(id)?.addEventListener('click', onQuickConcentration);
+  buildSyringeChoices();
 }

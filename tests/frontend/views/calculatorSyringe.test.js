@@ -1,7 +1,8 @@
 // The syringe figures the calculator dialog shows for what its fields hold.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { syringeFigureTexts } from '../../../frontend/scripts/views/calculator.js';
+import { syringeChoice, syringeFigureTexts } from '../../../frontend/scripts/views/calculator.js';
+import { SYRINGE_CONCENTRATIONS } from '../../../frontend/scripts/engine/syringe.js';
 
 const EMPTY = { calcBolusMl: '', calcRateMlH: '', calcSyringeTime: '', calcStockMl: '', calcDiluentMl: '' };
 
@@ -60,4 +61,15 @@ test('figures that cannot be given stay empty while the others show', () => {
     const texts = syringeFigureTexts({ concText: '1', weightText: '70', syringeMlText: '50', stockText: '25', ...fields });
     assert.deepEqual(texts, expected, JSON.stringify(fields));
   }
+});
+
+test('the dialog offers exactly the table: one button per choice, its name and strength', () => {
+  assert.deepEqual(SYRINGE_CONCENTRATIONS.map(syringeChoice), [
+    { id: 'btnConcRacemic10', conc: '10', labelKey: 'syringe.racemic', strength: ' 10 mg/mL' },
+    { id: 'btnConcRacemic50', conc: '50', labelKey: 'syringe.racemic', strength: ' 50 mg/mL' },
+    { id: 'btnConcEsketamine5', conc: '5', labelKey: 'syringe.esketamine', strength: ' 5 mg/mL' },
+    { id: 'btnConcEsketamine25', conc: '25', labelKey: 'syringe.esketamine', strength: ' 25 mg/mL' },
+    { id: 'btnConcDilution1', conc: '1', labelKey: 'syringe.dilution', strength: ' 1 mg/mL' },
+    { id: 'btnConcDilution2', conc: '2', labelKey: 'syringe.dilution', strength: ' 2 mg/mL' },
+  ]);
 });
