@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { ENGINE } from './support/engines.js';
 import { paletteOf } from './support/palette.js';
 import { sessionPerFile, bolusField, rateField } from './support/perFile.js';
+import { APP_VERSION } from '../../frontend/scripts/version.js';
 
 // The session opens the app once on an empty profile: that is the first start.
 const page = sessionPerFile();
@@ -62,7 +63,7 @@ test('a first start with nothing stored shows every initial state and stores the
   assert.equal(await page.text('totalTimespanDisplay'), 'Durée totale : 300 min');
   assert.equal(await page.text(TIMELINE_TITLE), 'Saisie Chronologique Doses & Perfusion (0 - 300 min)');
   assert.equal(await page.text(TABLE_TITLE), '🔍 Tableau de contrôle des concentrations calculées (0 - 300 min)');
-  assert.equal(await page.text(VERSION), 'v1.0.0 • Dr Velmoray');
+  assert.equal(await page.text(VERSION), `v${APP_VERSION} • Dr Velmoray`);
   assert.equal(await page.driver.executeScript("return document.getElementById('tableSection').open"), false);
   assert.equal(await page.isShown('modalCalc'), false);
   assert.equal(await page.isShown('overflowNotice'), false);
@@ -89,7 +90,7 @@ test('a stored Chinese choice gives the Chinese texts and the language attribute
     [TIMELINE_TITLE]: '⏱️ 给药与输注按时间录入 (0 - 300 min)',
     totalTimespanDisplay: '总时长：300 分钟',
     btnRac: '消旋氯胺酮',
-    [VERSION]: 'v1.0.0 • Dr Velmoray',
+    [VERSION]: `v${APP_VERSION} • Dr Velmoray`,
     '[data-i18n="calculator.title"]': '计算器与剂量转换',
   }, 'cn');
 });

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { ENGINE } from './support/engines.js';
 import { runAppScript } from '../support/appScript.js';
 import { scratchProfile } from '../support/profile.js';
+import { APP_VERSION } from '../../frontend/scripts/version.js';
 
 const skip = ENGINE === 'webkit' ? false : 'runs the desktop app itself; the WebKit pass covers it';
 
@@ -58,7 +59,7 @@ test('theme and language chosen in one run are in force at the next start', { sk
     selectLang: 'en',
     bg: '#f1f5f9',
     racemic: 'RACEMIC',
-    version: 'v1.0.0 • Dr Velmoray',
+    version: `v${APP_VERSION} • Dr Velmoray`,
     stored: ['light', 'en'],
   });
 

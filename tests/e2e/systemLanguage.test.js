@@ -4,6 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Session } from './support/engines.js';
 import { AppPage } from './support/page.js';
+import { APP_VERSION } from '../../frontend/scripts/version.js';
 
 const cases = [
   // [system language, expected language, version-independent text of btnRac, models heading]
@@ -23,7 +24,7 @@ for (const [system, expected, racemic, modelsTitle] of cases) {
       assert.equal(await page.value('selectLang'), expected);
       assert.equal(await page.text('btnRac'), racemic);
       assert.equal(await page.text('[data-i18n="models.title"]'), modelsTitle);
-      assert.equal(await page.text('[data-i18n="app.version"]'), 'v1.0.0 • Dr Velmoray');
+      assert.equal(await page.text('[data-i18n="app.version"]'), `v${APP_VERSION} • Dr Velmoray`);
       // A stored Chinese choice wins over the system language.
       await page.open({ storage: { dosiris_lang: 'cn' } });
       assert.equal(await page.rootAttribute('lang'), 'cn');

@@ -62,8 +62,9 @@ describe('constant tables', () => {
     assert.equal(new Set(doses).size, offered.length);
   });
 
-  test('the version is 1.0.0', () => {
-    assert.equal(APP_VERSION, '1.0.0');
+  test('the version is the one the build writes from the project', () => {
+    const project = readFileSync(new URL('../../../CMakeLists.txt', import.meta.url), 'utf8');
+    assert.equal(APP_VERSION, /project\(dosiris VERSION (\S+)/.exec(project)[1]);
   });
 
   test('every table is frozen all the way down', () => {

@@ -19,6 +19,7 @@ import {
 } from '../../../frontend/scripts/report/csvExport.js';
 import { buildReportFileName } from '../../../frontend/scripts/format/fileName.js';
 import { textDataUri } from '../../../frontend/scripts/platform/saveFile.js';
+import { APP_VERSION } from '../../../frontend/scripts/version.js';
 
 const buildDataUri = (text) => textDataUri('text/csv', text);
 
@@ -155,7 +156,7 @@ describe('further report cases', () => {
           'patient.name_label:,Bed 4 (Réveil)',
           'csv.weight:,70',
           'csv.unit:,mg_kg_h',
-          'csv.version:,v1.0.0',
+          `csv.version:,v${APP_VERSION}`,
           '',
           'csv.col_time,csv.col_bolus,csv.col_infusion,csv.col_domino,csv.col_clements,csv.col_kamp',
         ]);
