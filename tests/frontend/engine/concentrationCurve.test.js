@@ -100,9 +100,13 @@ test('every zero of an exponential sum is found, also three in one stretch', () 
 });
 
 test('on any exponential sum, every sign change that dense sampling sees is a zero found', () => {
+  // Amplitudes and rate constants at the scale of the models' own (or exactly 0): near the
+  // underflow (c = 6.4e-323 with k = 5e-324 was found) every value of the sum rounds to 0, and
+  // no double arithmetic can tell where such a sum really crosses.
+  const meaningful = (max) => fc.oneof(fc.constant(0), fc.double({ min: 1e-9, max, noNaN: true }));
   const termArb = fc.record({
-    c: fc.double({ min: -10, max: 10, noNaN: true }),
-    k: fc.double({ min: 0, max: 2, noNaN: true }),
+    c: fc.tuple(meaningful(10), fc.boolean()).map(([size, negative]) => (negative ? -size : size)),
+    k: meaningful(2),
   });
   const sumArb = fc.array(termArb, { minLength: 1, maxLength: 4 });
   const lengthArb = fc.double({ min: 0.5, max: 40, noNaN: true });
