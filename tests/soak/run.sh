@@ -6,11 +6,15 @@
 #   interaction  the randomised interaction test for DOSIRIS_SOAK_ACTIONS actions (10000) in each
 #                engine, with the PSS of the engine's processes before and after; the seed is
 #                DOSIRIS_RANDOM_SEED or a fresh one, printed for replay
-# DOSIRIS_SOAK_PARTS chooses the parts ("fuzz interaction"); DOSIRIS_BUILD_DIR the build tree.
+#   properties   the front end's property tests with a fresh seed each and
+#                DOSIRIS_SOAK_PROPERTY_FACTOR (50) times their runs; a counterexample is printed
+#                with the seed and path that replay it
+# DOSIRIS_SOAK_PARTS chooses the parts ("properties fuzz interaction"); DOSIRIS_BUILD_DIR the build
+# tree.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 build=${DOSIRIS_BUILD_DIR:-$PWD/build/dev}
-parts=${DOSIRIS_SOAK_PARTS:-fuzz interaction}
+parts=${DOSIRIS_SOAK_PARTS:-properties fuzz interaction}
 seconds=${DOSIRIS_SOAK_FUZZ_SECONDS:-600}
 min_runs=${DOSIRIS_SOAK_FUZZ_MIN_RUNS:-1000000}
 summary=()
@@ -37,6 +41,15 @@ soak_fuzzer() {
   [ "$status" -eq 0 ] || { crashes=1; failed=1; }
   summary+=("fuzz $target: $total executions in $((SECONDS - started)) s, $crashes crashes (exit $status), corpus $(ls "$DOSIRIS_FUZZ_CORPUS" | wc -l) inputs")
 }
+
+if [[ " $parts " == *" properties "* ]]; then
+  started=$SECONDS
+  DOSIRIS_PROPERTY_SEED=fresh DOSIRIS_PROPERTY_RUNS_FACTOR=${DOSIRIS_SOAK_PROPERTY_FACTOR:-50} \
+    node --test --test-reporter=spec $(find tests/frontend -name '*.test.js' | sort) | tee "$output"
+  status=${PIPESTATUS[0]}
+  [ "$status" -eq 0 ] || failed=1
+  summary+=("properties: fresh seeds ($(grep -o 'property seed [0-9]*' "$output" | cut -d' ' -f3 | tr '\n' ' ')), exit $status in $((SECONDS - started)) s")
+fi
 
 if [[ " $parts " == *" fuzz "* ]]; then
   for target in serve brotli_decode; do soak_fuzzer "$target"; done
