@@ -122,8 +122,22 @@ test('a plan file dragged onto the window from another application opens, and th
     // No window manager: both windows open at the origin, so the source moves beside the app.
     const sourceWindow = await findWindow(source.pid, 'drag-source');
     await xdotool('windowmove', '--sync', sourceWindow, '1500', '100');
+    // Paced by the drag itself: on once it has begun, released once the window has accepted it
+    // (a release before the window's answer cancels the drop).
     await xdotool('mousemove', '1600', '200', 'mousedown', '1');
-    for (const x of [1550, 1450, 1300, 1100, 900, 700, 600]) await xdotool('mousemove', String(x), '400');
+    await xdotool('mousemove', '1550', '400');
+    await source.waitForLine(/^drag-begin$/, 10000);
+    const accepted = () => source.lines.includes('drag-accepted');
+    for (const x of [1450, 1300, 1100, 900, 700, 600]) {
+      await xdotool('mousemove', String(x), '400');
+      if (accepted()) break;
+    }
+    // Small moves over the window until it answers: each one asks it again.
+    for (let step = 0; !accepted() && step < 200; step++) {
+      await xdotool('mousemove', String(600 - (step % 20)), String(400 + (step % 7)));
+      await becomesTrue(accepted, { timeoutMs: 100 });
+    }
+    await source.waitForLine(/^drag-accepted$/, 1000);
     await xdotool('mouseup', '1');
     const seen = await scriptResult(app);
     assert.equal(seen.href, 'dosiris://localhost/index.html');

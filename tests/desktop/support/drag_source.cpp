@@ -2,6 +2,8 @@
 // file named as the first argument, as a file manager offers a file. Runs until killed.
 #include <gtk/gtk.h>
 
+#include <cstdio>
+
 namespace {
 
 GdkContentProvider* on_prepare(GtkDragSource*, double, double, gpointer path) {
@@ -13,6 +15,34 @@ GdkContentProvider* on_prepare(GtkDragSource*, double, double, gpointer path) {
   return provider;
 }
 
+// Each step of the drag on its own line, so that the test moves on when the drag has begun and
+// releases only once the window under the pointer has accepted it (releasing earlier cancels
+// the drop).
+void say(const char* line) {
+  std::fputs(line, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void on_selected_action(GdkDrag* drag, GParamSpec*, gpointer) {
+  if (gdk_drag_get_selected_action(drag) != 0) say("drag-accepted");
+}
+
+void on_drag_begin(GtkDragSource*, GdkDrag* drag, gpointer) {
+  g_signal_connect(drag, "notify::selected-action", G_CALLBACK(on_selected_action), nullptr);
+  say("drag-begin");
+}
+
+void on_drag_end(GtkDragSource*, GdkDrag*, gboolean, gpointer) {
+  say("drag-end");
+}
+
+gboolean on_drag_cancel(GtkDragSource*, GdkDrag*, GdkDragCancelReason reason, gpointer) {
+  std::fprintf(stdout, "drag-cancel %d\n", static_cast<int>(reason));
+  std::fflush(stdout);
+  return FALSE;
+}
+
 void on_activate(GtkApplication* app, gpointer path) {
   GtkWidget* window = gtk_application_window_new(app);
   gtk_window_set_title(GTK_WINDOW(window), "drag-source");
@@ -21,6 +51,9 @@ void on_activate(GtkApplication* app, gpointer path) {
   GtkDragSource* source = gtk_drag_source_new();
   gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
   g_signal_connect(source, "prepare", G_CALLBACK(on_prepare), path);
+  g_signal_connect(source, "drag-begin", G_CALLBACK(on_drag_begin), nullptr);
+  g_signal_connect(source, "drag-end", G_CALLBACK(on_drag_end), nullptr);
+  g_signal_connect(source, "drag-cancel", G_CALLBACK(on_drag_cancel), nullptr);
   gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(source));
   gtk_window_set_child(GTK_WINDOW(window), label);
   gtk_window_present(GTK_WINDOW(window));
