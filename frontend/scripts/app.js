@@ -11,6 +11,7 @@ import {
   readPositiveInt,
   updateSimulation,
   MAX_TIMESPAN_COUNT,
+  MODEL_SERIES,
 } from './state/simulationState.js';
 import { initI18n, getCurrentLang } from './platform/i18n.js';
 import { applyTheme, getStoredTheme, onThemeApplied } from './platform/theme.js';
@@ -73,7 +74,7 @@ function setupEventListeners() {
   attachTimelineGridHandler();
   byId('btnEsk')?.addEventListener('click', () => setMode(MODES.ESKETAMINE));
   byId('btnRac')?.addEventListener('click', () => setMode(MODES.RACEMIQUE));
-  for (const id of ['patientName', 'patientWeight', 'infusionUnitSelect', 'chkDomino', 'chkClements', 'chkKamp']) {
+  for (const id of ['patientName', 'patientWeight', 'infusionUnitSelect', ...MODEL_SERIES.map(({ switchId }) => switchId)]) {
     const control = byId(id);
     if (!control) continue;
     control.addEventListener('input', () => updateSimulation());

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { ENGINE } from './support/engines.js';
-import { paletteOf } from './support/palette.js';
+import { paletteOf } from '../fixtures/themePalette.js';
 import { sessionPerFile, bolusField, rateField } from './support/perFile.js';
 import { APP_VERSION } from '../../frontend/scripts/version.js';
 

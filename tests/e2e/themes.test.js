@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { computedColours, withColourProbe } from '../support/colour.js';
-import { THEME_TOKENS, THEME_NAMES, paletteOf } from './support/palette.js';
+import { THEME_TOKENS, THEME_NAMES, paletteOf } from '../fixtures/themePalette.js';
 import { sessionPerFile } from './support/perFile.js';
 
 const page = sessionPerFile();

@@ -123,7 +123,7 @@ for _ in $(seq 100); do has_icon && break; sleep 0.1; done
 has_icon || fail "the window has no icon (_NET_WM_ICON) from the icon theme"
 
 # The same window-manager close that the desktop tests use.
-python3 "$here/../desktop/support/wm_delete.py" "$window"
+python3 "$here/../support/wm_delete.py" "$window"
 for _ in $(seq $((EXIT_TIMEOUT * 10))); do
   kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1

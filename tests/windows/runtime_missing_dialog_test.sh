@@ -51,7 +51,7 @@ link_opened() { [ -s "$work/opened" ]; }
 app_ended() { ! kill -0 "$app_pid" 2>/dev/null; }
 dialog_ready_or_app_ended() { dialog_ready || app_ended; }
 
-close_box() { python3 "$(dirname "$0")/../desktop/support/wm_delete.py" "$1"; }
+close_box() { python3 "$(dirname "$0")/../support/wm_delete.py" "$1"; }
 ok_button() { xdotool key --window "$1" Return; }  # OK has the focus when the dialog opens
 
 # Starts the program and waits for its dialog; sets app_pid and window.

@@ -5,7 +5,7 @@ import { promisify } from 'node:util';
 import { waitUntil } from '../../support/wait.js';
 
 const run = promisify(execFile);
-const WM_DELETE = path.join(path.dirname(new URL(import.meta.url).pathname), 'wm_delete.py');
+const WM_DELETE = path.join(path.dirname(new URL(import.meta.url).pathname), '..', '..', 'support', 'wm_delete.py');
 
 export const xdotool = (...args) => run('xdotool', args);
 

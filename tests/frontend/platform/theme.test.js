@@ -1,7 +1,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { THEME_NAMES, paletteOf } from '../../e2e/support/palette.js';
+import { THEME_NAMES, paletteOf } from '../../fixtures/themePalette.js';
 
 // A storage and a root element that record what the module does to them.
 const store = new Map();
