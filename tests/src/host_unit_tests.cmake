@@ -6,7 +6,10 @@
 #   DOSIRIS_BROTLI_ENCODER    the Brotli encoder library target (the tests compress fixtures)
 #   DOSIRIS_TEST_PATH_PREFIX  what makes a build-machine path readable by the tests ("Z:" under
 #                             Wine, else empty)
-find_package(GTest REQUIRED)
+# The Windows build compiles GoogleTest itself (cmake/windows-third-party.cmake).
+if(NOT TARGET GTest::gtest_main)
+  find_package(GTest REQUIRED)
+endif()
 set(host_tests_dir ${CMAKE_CURRENT_LIST_DIR})
 get_filename_component(host_tests_repo ${host_tests_dir}/../.. ABSOLUTE)
 
