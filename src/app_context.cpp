@@ -20,8 +20,15 @@ constexpr WindowConfig main_window{
     .dev_tools = false,
 };
 
-// Must never change once shipped: the page's stored preferences belong to this origin.
+// Must never change once shipped: the page's stored preferences belong to this origin. Each web
+// view answers a different kind: WebKitGTK will not let an application handle http, so there it
+// is a custom scheme (which WebKit treats as a secure context); WebView2 intercepts plain http
+// under the reserved name localhost, which it treats as a secure context.
+#ifdef _WIN32
+constexpr std::string_view origin = "http://dosiris.localhost";
+#else
 constexpr std::string_view origin = "dosiris://localhost";
+#endif
 
 constexpr WindowIcon icon{
     .icon_name = "com.dosiris.desktop",
@@ -30,7 +37,7 @@ constexpr WindowIcon icon{
 
 }  // namespace
 
-std::expected<AppContext, std::string> build_app_context() {
+AppContext build_app_context() {
   return AppContext{
       .identity = identity,
       .window = main_window,

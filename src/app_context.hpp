@@ -3,8 +3,8 @@
 #pragma once
 
 #include "embedded_files.hpp"
+#include "plan_at_start.hpp"
 
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,14 +37,14 @@ struct WindowIcon {
 struct AppContext {
   AppIdentity identity;
   WindowConfig window;
-  std::string_view private_origin;  // scheme://host, without the trailing "/"
+  std::string_view private_origin;  // scheme://host, without the trailing "/"; one per backend
   WindowIcon icon;
   std::span<const EmbeddedFile> files;
   // The plan file the program was started with, if any; the shell hands it to the page once.
   std::optional<PlanAtStart> plan_at_start;
 };
 
-// Builds the context from the constant tables; the error is the builder's own report.
-std::expected<AppContext, std::string> build_app_context();
+// Builds the context from the constant tables; nothing in it can fail.
+AppContext build_app_context();
 
 }  // namespace dosiris

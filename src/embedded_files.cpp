@@ -97,13 +97,4 @@ std::optional<ServedFile> serve(std::span<const EmbeddedFile> table, std::string
   return std::nullopt;
 }
 
-std::optional<PlanResponse> answer_plan_request(std::string_view path, std::optional<PlanAtStart>& pending) {
-  if (path != plan_at_start_path) return std::nullopt;
-  if (!pending) return PlanResponse{.status = 404, .content_type = "text/plain", .body = {}};
-  PlanAtStart plan = std::move(*pending);
-  pending.reset();
-  if (!plan.bytes) return PlanResponse{.status = 500, .content_type = std::string(plan_media_type), .body = {}};
-  return PlanResponse{.status = 200, .content_type = std::string(plan_media_type), .body = std::move(*plan.bytes)};
-}
-
 }  // namespace dosiris

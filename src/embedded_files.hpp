@@ -39,26 +39,4 @@ std::optional<std::string> percent_decode(std::string_view text);
 // afresh; an entry that fails to decompress counts as absent. nullopt when nothing answers.
 std::optional<ServedFile> serve(std::span<const EmbeddedFile> table, std::string_view path);
 
-// A plan file named on the command line, handed to the page once. The host reads it at start;
-// the page asks for it at this path and opens it as if the user had chosen it.
-inline constexpr std::string_view plan_at_start_path = "/plan-at-start";
-inline constexpr std::string_view plan_media_type = "application/x-dosiris-plan";
-inline constexpr std::size_t max_plan_bytes = 1024 * 1024;
-
-struct PlanAtStart {
-  // The file's first bytes, at most one more than the limit so that the page can tell a file
-  // too large; nullopt when the file could not be read.
-  std::optional<std::vector<unsigned char>> bytes;
-};
-
-struct PlanResponse {
-  int status;  // 200 with the bytes, 500 when the file was unreadable, 404 when there is none
-  std::string content_type;
-  std::vector<unsigned char> body;
-};
-
-// Answers the plan path, taking the plan out of `pending`, so a second request finds none;
-// nullopt for every other path, which serve() answers.
-std::optional<PlanResponse> answer_plan_request(std::string_view path, std::optional<PlanAtStart>& pending);
-
 }  // namespace dosiris

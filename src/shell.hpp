@@ -1,11 +1,12 @@
 // The application shell: opens the configured window with its web view, answers the web view's
 // requests to the private origin, and runs the event loop until the last window closes.
-// One backend per platform implements it (gtk/: GTK 4 + WebKitGTK).
+// One backend per platform implements it: gtk/ (GTK 4 + WebKitGTK) on Linux, win/ (Win32 +
+// WebView2) on Windows; the program links exactly one.
 #pragma once
 
 #include "app_context.hpp"
 
-#include <expected>
+#include <optional>
 #include <string>
 
 namespace dosiris {
@@ -15,6 +16,8 @@ struct ShellFailure {
   std::string description;
 };
 
-std::expected<void, ShellFailure> run_shell(const AppContext& context);
+// Runs until the last window has closed. Returns the failure that kept the shell from starting,
+// if any (not std::expected: the sanitized build's clang lacks it).
+std::optional<ShellFailure> run_shell(const AppContext& context);
 
 }  // namespace dosiris

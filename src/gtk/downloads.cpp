@@ -2,6 +2,9 @@
 // in the Downloads folder, and a visible message when a file cannot be written.
 #include "gtk/host.hpp"
 
+#include "host_texts.hpp"
+#include "page_contract.hpp"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -72,13 +75,7 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
   return TRUE;
 }
 
-// The host has no catalogue; it follows the system language the way the page does at first start.
-const char* not_saved_message() {
-  const std::string_view language = g_get_language_names()[0];
-  if (language.starts_with("fr")) return "Le fichier n’a pas été enregistré.";
-  if (language.starts_with("zh")) return "文件未保存。";
-  return "The file was not saved.";
-}
+std::string not_saved_message() { return std::string(file_not_saved_text(host_language(g_get_language_names()[0]))); }
 
 // WebKit would otherwise let a failed write pass unnoticed: the user believes the report saved.
 void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
@@ -88,7 +85,7 @@ void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
   std::fprintf(stderr, "download failed: %s\n", error->message);
   GtkWidget* dialog = gtk_message_dialog_new(
       window_of(download), static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", not_saved_message());
+      GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", not_saved_message().c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", error->message);
   gtk_window_set_title(GTK_WINDOW(dialog), "Dosiris");
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_window_destroy), nullptr);
@@ -107,7 +104,7 @@ void mark_download_failed(WebKitDownload* download, GError*, gpointer) {
 void on_plan_download_finished(WebKitDownload* download, gpointer) {
   if (g_object_get_data(G_OBJECT(download), download_failed_mark) != nullptr) return;
   if (WebKitWebView* view = webkit_download_get_web_view(download)) {
-    webkit_web_view_evaluate_javascript(view, "window.dispatchEvent(new Event('dosiris-plan-downloaded'))", -1,
+    webkit_web_view_evaluate_javascript(view, dispatch_script(PageEvent::plan_downloaded).c_str(), -1,
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 }

@@ -2,19 +2,16 @@
 // open other windows, or see Ctrl + wheel; and how a dropped file reaches it.
 #include "gtk/host.hpp"
 
-#include "run.hpp"
+#include "page_contract.hpp"
+#include "plan_at_start.hpp"
+#include "private_origin.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace dosiris::gtk {
 
 namespace {
-
-bool is_app_uri(std::string_view origin, std::string_view uri) {
-  return uri.starts_with(origin) &&
-         (uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
-          uri[origin.size()] == '#');
-}
 
 // Only the app itself may be shown: a dropped file, a link or a script must never replace it
 // (the entries would be lost). data: stays allowed because the report's fallback downloads one;
@@ -29,7 +26,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       const std::string_view target = uri != nullptr ? uri : "";
       const bool blank_allowed = host->extension != nullptr && host->extension->allows_blank_page();
-      const bool allowed = is_app_uri(host->context.private_origin, target) ||
+      const bool allowed = is_under_origin(host->context.private_origin, target) ||
                            target.starts_with("data:") || (blank_allowed && target == "about:blank");
       if (allowed) {
         webkit_policy_decision_use(decision);
@@ -66,7 +63,7 @@ gboolean on_file_drop(GtkDropTarget* target, const GValue* value, double, double
   g_slist_free(files);  // the list only; the files belong to the value
   host->pending_plan = path ? read_plan_file(path.get()) : PlanAtStart{};
   auto* view = WEBKIT_WEB_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
-  webkit_web_view_evaluate_javascript(view, "window.dispatchEvent(new Event('dosiris-plan-dropped'))", -1,
+  webkit_web_view_evaluate_javascript(view, dispatch_script(PageEvent::plan_dropped).c_str(), -1,
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return TRUE;
 }

@@ -1,8 +1,10 @@
-// The private origin: every request the web view makes to dosiris://localhost/ is answered by
+// The private origin (dosiris://localhost/): every request the web view makes to it is answered by
 // serve() from the embedded table, except the one path that hands over the plan named at start.
 // WebKitGTK will not let an application handle "http", so the origin is this custom scheme, which
 // it treats as a secure context.
 #include "gtk/host.hpp"
+
+#include "private_origin.hpp"
 
 #include <memory>
 #include <string>
@@ -11,8 +13,6 @@
 namespace dosiris::gtk {
 
 namespace {
-
-constexpr const char* scheme = "dosiris";
 
 Ref<GBytes> bytes_taking(std::vector<unsigned char>&& body) {
   // GBytes takes the vector over (no copy) and frees it when the stream is done with it.
@@ -61,7 +61,8 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void serve_private_scheme(Host& host) {
-  webkit_web_context_register_uri_scheme(host.web_context.get(), scheme, on_request, &host, nullptr);
+  const std::string scheme(origin_scheme(host.context.private_origin));
+  webkit_web_context_register_uri_scheme(host.web_context.get(), scheme.c_str(), on_request, &host, nullptr);
 }
 
 }  // namespace dosiris::gtk

@@ -11,7 +11,7 @@
 
 namespace dosiris {
 
-std::expected<void, ShellFailure> run_shell(const AppContext& context) { return gtk::run_shell(context, nullptr); }
+std::optional<ShellFailure> run_shell(const AppContext& context) { return gtk::run_shell(context, nullptr); }
 
 namespace gtk {
 
@@ -66,12 +66,12 @@ Ref<WebKitSettings> shipped_settings(const AppContext& context) {
 
 }  // namespace
 
-std::expected<void, ShellFailure> run_shell(const AppContext& context, ShellExtension* extension) {
+std::optional<ShellFailure> run_shell(const AppContext& context, ShellExtension* extension) {
   const std::string identifier(context.identity.identifier);
   // WM_CLASS and the desktop entry share the identifier.
   g_set_prgname(identifier.c_str());
   g_set_application_name(std::string(context.window.title).c_str());
-  if (!gtk_init_check()) return std::unexpected(ShellFailure{display_failure()});
+  if (!gtk_init_check()) return ShellFailure{display_failure()};
 
   Host host(context, extension);
 
@@ -84,7 +84,7 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context, ShellExte
   const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
   const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
   host.profile_session = adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
-  if (!host.profile_session) return std::unexpected(ShellFailure{"cannot create the web view profile"});
+  if (!host.profile_session) return ShellFailure{"cannot create the web view profile"};
   watch_downloads(host, host.profile_session.get());
 
   host.web_context = adopt(webkit_web_context_new());
@@ -104,7 +104,7 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context, ShellExte
   // Close whatever is left so the web processes are told to end before the process exits.
   close_all_windows(host);
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace gtk

@@ -48,6 +48,6 @@ class ShellExtension {
   virtual void shell_stopping() {}
 };
 
-std::expected<void, ShellFailure> run_shell(const AppContext& context, ShellExtension* extension);
+std::optional<ShellFailure> run_shell(const AppContext& context, ShellExtension* extension);
 
 }  // namespace dosiris::gtk

@@ -2,7 +2,11 @@
 // loop ends when the last window is gone.
 #include "gtk/host.hpp"
 
+#include "host_texts.hpp"
+#include "page_contract.hpp"
+
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,28 +24,8 @@ void on_view_close(WebKitWebView* view, gpointer) {
   if (GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view))) gtk_window_destroy(GTK_WINDOW(root));
 }
 
-struct CloseQuestion {
-  const char* question;
-  const char* detail;
-  const char* close;
-  const char* go_back;
-};
-
 // The host has no catalogue; it follows the system language the way the page does at first start.
-CloseQuestion close_question() {
-  const std::string_view language = g_get_language_names()[0];
-  if (language.starts_with("fr")) {
-    return {"Fermer sans enregistrer le plan ?",
-            "Les modifications faites depuis le dernier enregistrement ou la dernière ouverture du plan seront perdues.",
-            "_Fermer sans enregistrer", "_Revenir au plan"};
-  }
-  if (language.starts_with("zh")) {
-    return {"不保存方案就关闭？", "自上次保存或打开方案以来的更改将丢失。", "不保存并关闭(_C)", "返回方案(_G)"};
-  }
-  return {"Close without saving the plan?",
-          "The changes made since the plan was last saved or opened will be lost.", "_Close without saving",
-          "_Go back to the plan"};
-}
+CloseQuestionTexts close_question() { return close_question_texts(host_language(g_get_language_names()[0])); }
 
 // Owns the question and the page's dialog reference taken when the question opened.
 void on_close_answer(GtkDialog* ask, int response, gpointer data) {
@@ -52,12 +36,15 @@ void on_close_answer(GtkDialog* ask, int response, gpointer data) {
 }
 
 GtkWidget* ask_before_closing(GtkWindow* parent) {
-  const CloseQuestion texts = close_question();
+  const CloseQuestionTexts texts = close_question();
+  const std::string question(texts.question);
+  const std::string detail(texts.detail);
   GtkWidget* ask = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", texts.question);
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask), "%s", texts.detail);
-  gtk_dialog_add_button(GTK_DIALOG(ask), texts.go_back, GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(ask), texts.close, GTK_RESPONSE_ACCEPT);
+                                          GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask), "%s", detail.c_str());
+  // GTK marks an access key with "_", as the texts do.
+  gtk_dialog_add_button(GTK_DIALOG(ask), std::string(texts.go_back).c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(ask), std::string(texts.close).c_str(), GTK_RESPONSE_ACCEPT);
   // Enter, Escape and closing the question all keep the plan.
   gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_CANCEL);
   gtk_window_set_title(GTK_WINDOW(ask), "Dosiris");
@@ -87,11 +74,6 @@ void ask_then_close(GtkWindow* window) {
   gtk_window_present(GTK_WINDOW(ask));
 }
 
-// The page says itself whether its plan is unsaved. WebKit's own route, try_close() and the
-// page's before-unload check, closes a page that has not answered within 50 ms whatever it would
-// have said: a page busy drawing on a slow machine would lose its plan unasked.
-constexpr const char* unsaved_plan_query =
-    "typeof window.dosirisPlanUnsaved === 'function' ? window.dosirisPlanUnsaved() === true : false";
 constexpr const char* close_check_pending = "dosiris-close-check-pending";
 
 // Owns the reference on the window taken when the page was asked.
@@ -103,14 +85,17 @@ void on_unsaved_plan_answer(GObject* view, GAsyncResult* result, gpointer data) 
   const GErrorPtr error(raw);
   // Gone meanwhile (the process was told to end).
   if (!gtk_widget_get_realized(GTK_WIDGET(window.get()))) return;
-  // A page that cannot answer cannot say its plan was saved.
-  if (!unsaved || jsc_value_to_boolean(unsaved.get())) {
+  const GCharPtr json(unsaved ? jsc_value_to_json(unsaved.get(), 0) : nullptr);
+  if (close_needs_question(json ? std::optional<std::string_view>(json.get()) : std::nullopt)) {
     ask_then_close(window.get());
     return;
   }
   gtk_window_destroy(window.get());
 }
 
+// The page says itself whether its plan is unsaved. WebKit's own route, try_close() and the
+// page's before-unload check, closes a page that has not answered within 50 ms whatever it would
+// have said: a page busy drawing on a slow machine would lose its plan unasked.
 // A page that does not answer at all (hung) is not waited for: the question is asked without it,
 // so the window can always be closed and a plan is never dropped unasked.
 gboolean on_close_request(GtkWindow* window, gpointer) {
@@ -123,7 +108,7 @@ gboolean on_close_request(GtkWindow* window, gpointer) {
   // A second close while the page is still answering the first waits for that answer.
   if (g_object_get_data(G_OBJECT(window), close_check_pending) != nullptr) return TRUE;
   g_object_set_data(G_OBJECT(window), close_check_pending, GINT_TO_POINTER(1));
-  webkit_web_view_evaluate_javascript(view, unsaved_plan_query, -1, nullptr, nullptr, nullptr, on_unsaved_plan_answer,
+  webkit_web_view_evaluate_javascript(view, unsaved_plan_query().c_str(), -1, nullptr, nullptr, nullptr, on_unsaved_plan_answer,
                                       Ref<GtkWindow>::retain(window).release());
   return TRUE;
 }

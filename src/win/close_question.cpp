@@ -1,8 +1,13 @@
 #include "close_question.hpp"
 
 #include "com_ptr.hpp"
+#include "page_contract.hpp"
+#include "wide_text.hpp"
 
 #include <commctrl.h>
+
+#include <optional>
+#include <string>
 
 namespace dosiris::win {
 
@@ -10,25 +15,26 @@ namespace {
 
 using ScriptCompleted = Callback<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>;
 
-// Defined by the page; the page answers true while its plan has changes not saved.
-constexpr wchar_t unsaved_plan_query[] =
-    L"typeof window.dosirisPlanUnsaved === 'function' ? window.dosirisPlanUnsaved() === true : false";
-
 constexpr int close_button = 101;
 constexpr int go_back_button = 102;
 
 // True when the user chose to close without saving; Esc, the close box and Enter keep the plan.
 bool user_closes_without_saving(HWND owner) {
-  const CloseQuestionTexts texts = close_question_texts(GetUserDefaultUILanguage());
-  const TASKDIALOG_BUTTON buttons[] = {{go_back_button, texts.go_back.c_str()}, {close_button, texts.close.c_str()}};
+  const CloseQuestionTexts texts = close_question_texts(host_language_of(GetUserDefaultUILanguage()));
+  const std::wstring question = widen(texts.question);
+  const std::wstring detail = widen(texts.detail);
+  // Task dialog buttons here carry no access key.
+  const std::wstring go_back = widen(without_access_key(texts.go_back));
+  const std::wstring close = widen(without_access_key(texts.close));
+  const TASKDIALOG_BUTTON buttons[] = {{go_back_button, go_back.c_str()}, {close_button, close.c_str()}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof config;
   config.hwndParent = owner;
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
   config.pszWindowTitle = L"Dosiris";
   config.pszMainIcon = TD_WARNING_ICON;
-  config.pszMainInstruction = texts.question.c_str();
-  config.pszContent = texts.detail.c_str();
+  config.pszMainInstruction = question.c_str();
+  config.pszContent = detail.c_str();
   config.cButtons = static_cast<UINT>(std::size(buttons));
   config.pButtons = buttons;
   config.nDefaultButton = go_back_button;
@@ -44,23 +50,19 @@ void close_after_question(WebViewHost& host, bool ask) {
 
 }  // namespace
 
-CloseQuestionTexts close_question_texts(LANGID ui_language) {
+HostLanguage host_language_of(LANGID ui_language) {
   switch (PRIMARYLANGID(ui_language)) {
     case LANG_FRENCH:
-      return {L"Fermer sans enregistrer le plan ?",
-              L"Les modifications faites depuis le dernier enregistrement ou la dernière ouverture du plan seront perdues.",
-              L"Fermer sans enregistrer", L"Revenir au plan"};
+      return HostLanguage::french;
     case LANG_CHINESE:
-      return {L"不保存方案就关闭？", L"自上次保存或打开方案以来的更改将丢失。", L"不保存并关闭", L"返回方案"};
+      return HostLanguage::chinese;
     default:
-      return {L"Close without saving the plan?",
-              L"The changes made since the plan was last saved or opened will be lost.", L"Close without saving",
-              L"Go back to the plan"};
+      return HostLanguage::english;
   }
 }
 
 bool page_answer_needs_question(HRESULT result, std::wstring_view json) {
-  return FAILED(result) || json != L"false";
+  return close_needs_question(SUCCEEDED(result) ? std::optional<std::string>(narrow(json)) : std::nullopt);
 }
 
 void request_close(WebViewHost& host) {
@@ -71,8 +73,9 @@ void request_close(WebViewHost& host) {
   }
   if (host.close_pending) return;
   host.close_pending = true;
+  const std::wstring query = widen(unsaved_plan_query());
   const HRESULT asked = host.webview->ExecuteScript(
-      unsaved_plan_query, ScriptCompleted::make([&host](HRESULT result, LPCWSTR json) {
+      query.c_str(), ScriptCompleted::make([&host](HRESULT result, LPCWSTR json) {
                             host.close_pending = false;
                             close_after_question(host, page_answer_needs_question(result, json ? json : L""));
                             return S_OK;

@@ -2,24 +2,17 @@
 // it cannot answer) the user chooses between closing without saving and going back to the plan.
 #pragma once
 
+#include "host_texts.hpp"
 #include "webview_host.hpp"
 
 #include <windows.h>
 
-#include <string>
 #include <string_view>
 
 namespace dosiris::win {
 
-struct CloseQuestionTexts {
-  std::wstring question;
-  std::wstring detail;
-  std::wstring close;
-  std::wstring go_back;
-};
-
-// In the user's interface language: French, Chinese, else English (the host has no catalogue).
-CloseQuestionTexts close_question_texts(LANGID ui_language);
+// The user's interface language as the host's texts know it.
+HostLanguage host_language_of(LANGID ui_language);
 
 // What the page's answer to the unsaved-plan script means: only a plain "false" lets the window
 // close at once; a failure or any other answer asks.

@@ -1,23 +1,20 @@
 #include "navigation.hpp"
 
+#include "private_origin.hpp"
+#include "wide_text.hpp"
+
 namespace dosiris::win {
 
-std::wstring private_origin_filter() { return std::wstring(private_origin) + L"/*"; }
+std::wstring private_origin_filter(std::string_view origin) { return widen(origin) + L"/*"; }
 
-std::wstring start_address(const WindowConfig& window) {
-  std::wstring address(private_origin);
-  if (!window.start_document.starts_with('/')) address += L'/';
-  for (const char c : window.start_document) address += static_cast<wchar_t>(static_cast<unsigned char>(c));
-  return address;
+std::wstring start_address(std::string_view origin, const WindowConfig& window) {
+  std::string address(origin);
+  if (!window.start_document.starts_with('/')) address += '/';
+  address += window.start_document;
+  return widen(address);
 }
 
-bool navigation_allowed(std::wstring_view uri) {
-  if (!uri.starts_with(private_origin)) return false;
-  // The origin must end where the address's authority ends: "http://dosiris.localhost.example/",
-  // "http://dosiris.localhost:8080/" and "http://dosiris.localhost@example/" are other places.
-  const auto rest = uri.substr(private_origin.size());
-  return rest.empty() || rest.front() == L'/';
-}
+bool navigation_allowed(std::string_view origin, std::wstring_view uri) { return is_under_origin(origin, narrow(uri)); }
 
 WebViewSettings settings_for(const WindowConfig& window) {
   return {

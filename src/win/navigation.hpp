@@ -9,19 +9,15 @@
 
 namespace dosiris::win {
 
-// Plain http under the reserved name localhost: WebView2 treats it as a secure context, and its
-// local storage lives in the profile under this exact origin, so it must never change.
-inline constexpr std::wstring_view private_origin = L"http://dosiris.localhost";
-
 // The filter WebView2 matches requests against before asking the host.
-std::wstring private_origin_filter();
+std::wstring private_origin_filter(std::string_view origin);
 
 // The address of the start document under the private origin.
-std::wstring start_address(const WindowConfig& window);
+std::wstring start_address(std::string_view origin, const WindowConfig& window);
 
 // Only documents of the private origin may be shown; everything else (other sites, file: from a
 // drop, data:, javascript:, about:) is cancelled.
-bool navigation_allowed(std::wstring_view uri);
+bool navigation_allowed(std::string_view origin, std::wstring_view uri);
 
 struct WebViewSettings {
   bool zoom_control;   // Ctrl + wheel, Ctrl + plus/minus/0

@@ -29,13 +29,11 @@ class ComApartment {
   HRESULT result_;
 };
 
-std::unexpected<ShellFailure> setup_failure(std::string description) {
-  return std::unexpected(ShellFailure{std::move(description)});
-}
+ShellFailure setup_failure(std::string description) { return ShellFailure{std::move(description)}; }
 
 }  // namespace
 
-std::expected<void, ShellFailure> run_shell(const AppContext& context) {
+std::optional<ShellFailure> run_shell(const AppContext& context) {
   using namespace win;
   const ComApartment apartment;
   if (FAILED(apartment.result())) {
@@ -75,9 +73,9 @@ std::expected<void, ShellFailure> run_shell(const AppContext& context) {
     window->destroy();
     discard_quit_message();
     if (host.runtime_missing) show_runtime_missing_dialog();
-    return std::unexpected(*host.failure);
+    return host.failure;
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace dosiris

@@ -1,16 +1,15 @@
 #include "web_resources.hpp"
 
-#include "navigation.hpp"
+#include "private_origin.hpp"
 #include "wide_text.hpp"
 
 namespace dosiris::win {
 
-std::optional<std::string> request_path(std::wstring_view uri) {
-  if (!navigation_allowed(uri)) return std::nullopt;
-  auto path = uri.substr(private_origin.size());
-  path = path.substr(0, path.find_first_of(L"?#"));
-  if (path.empty()) return std::string("/");
-  return narrow(path);
+std::optional<std::string> request_path(std::string_view origin, std::wstring_view uri) {
+  const std::string address = narrow(uri);
+  const auto path = path_under_origin(origin, address);
+  if (!path) return std::nullopt;
+  return std::string(*path);
 }
 
 namespace {
@@ -28,9 +27,9 @@ std::wstring reason_phrase(int status) {
 
 }  // namespace
 
-WebResponse respond(std::span<const EmbeddedFile> table, std::optional<PlanAtStart>& pending_plan,
-                    std::wstring_view uri) {
-  const auto path = request_path(uri);
+WebResponse respond(std::span<const EmbeddedFile> table, std::string_view origin,
+                    std::optional<PlanAtStart>& pending_plan, std::wstring_view uri) {
+  const auto path = request_path(origin, uri);
   if (path) {
     if (auto plan = answer_plan_request(*path, pending_plan)) {
       return {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "embedded_files.hpp"
+#include "plan_at_start.hpp"
 
 #include <optional>
 #include <span>
@@ -14,7 +15,7 @@ namespace dosiris::win {
 
 // The path part of an address under the private origin ("/locales/fr.json"), without query or
 // fragment; nullopt for an address outside the origin.
-std::optional<std::string> request_path(std::wstring_view uri);
+std::optional<std::string> request_path(std::string_view origin, std::wstring_view uri);
 
 struct WebResponse {
   int status;
@@ -26,7 +27,7 @@ struct WebResponse {
 // The plan named at start, once, at its own path (taking it out of `pending_plan`); otherwise
 // 200 with the file and its content type (and no content-security header), or 404 when nothing
 // answers, so that an unanswered request never goes out to the network.
-WebResponse respond(std::span<const EmbeddedFile> table, std::optional<PlanAtStart>& pending_plan,
-                    std::wstring_view uri);
+WebResponse respond(std::span<const EmbeddedFile> table, std::string_view origin,
+                    std::optional<PlanAtStart>& pending_plan, std::wstring_view uri);
 
 }  // namespace dosiris::win

@@ -36,7 +36,7 @@ HRESULT answer_request(WebViewHost& host, ICoreWebView2WebResourceRequestedEvent
   const CoTaskString uri(raw_uri);
   if (FAILED(got_uri)) return got_uri;
 
-  const WebResponse answer = respond(host.context->files, host.pending_plan, uri.get());
+  const WebResponse answer = respond(host.context->files, host.context->private_origin, host.pending_plan, uri.get());
   const auto size = static_cast<UINT>(answer.body.size());
   const auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(answer.body.data(), size));
   if (!stream) return E_OUTOFMEMORY;
@@ -49,11 +49,11 @@ HRESULT answer_request(WebViewHost& host, ICoreWebView2WebResourceRequestedEvent
   return args->put_Response(response.get());
 }
 
-HRESULT refuse_foreign_navigation(ICoreWebView2NavigationStartingEventArgs* args) {
+HRESULT refuse_foreign_navigation(const WebViewHost& host, ICoreWebView2NavigationStartingEventArgs* args) {
   wchar_t* raw_uri = nullptr;
   const HRESULT got_uri = args->get_Uri(&raw_uri);
   const CoTaskString uri(raw_uri);
-  if (FAILED(got_uri) || !navigation_allowed(uri.get())) return args->put_Cancel(TRUE);
+  if (FAILED(got_uri) || !navigation_allowed(host.context->private_origin, uri.get())) return args->put_Cancel(TRUE);
   return S_OK;
 }
 
@@ -69,7 +69,7 @@ HRESULT configure(WebViewHost& host) {
   }
 
   EventRegistrationToken token{};
-  const std::wstring filter = private_origin_filter();
+  const std::wstring filter = private_origin_filter(host.context->private_origin);
   HRESULT result = host.webview->AddWebResourceRequestedFilter(filter.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
   if (SUCCEEDED(result)) {
     result = host.webview->add_WebResourceRequested(
@@ -80,8 +80,8 @@ HRESULT configure(WebViewHost& host) {
   }
   if (SUCCEEDED(result)) {
     result = host.webview->add_NavigationStarting(
-        NavigationStarting::make([](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-          return refuse_foreign_navigation(args);
+        NavigationStarting::make([&host](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+          return refuse_foreign_navigation(host, args);
         }).get(),
         &token);
   }
@@ -111,7 +111,7 @@ HRESULT on_controller_created(WebViewHost& host, HRESULT created, ICoreWebView2C
     return S_OK;
   }
   fit_webview(host);
-  const std::wstring address = start_address(host.context->window);
+  const std::wstring address = start_address(host.context->private_origin, host.context->window);
   if (HRESULT result = host.webview->Navigate(address.c_str()); FAILED(result)) {
     fail(host, "the start document could not be opened", result);
   }

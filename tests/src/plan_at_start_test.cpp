@@ -1,5 +1,4 @@
-#include "embedded_files.hpp"
-#include "run.hpp"
+#include "plan_at_start.hpp"
 
 #include <gtest/gtest.h>
 

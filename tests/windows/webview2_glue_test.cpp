@@ -11,7 +11,7 @@
 #include "webview_host.hpp"
 #include "wide_text.hpp"
 #include "../src/brotli_streams.hpp"
-#include "run.hpp"
+#include "plan_at_start.hpp"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -33,6 +33,9 @@ using dosiris::EmbeddedFile;
 using dosiris::test_support::compress;
 using dosiris::test_support::text;
 
+// The origin the Windows host serves the page from, as the application context names it.
+const std::string_view origin = dosiris::build_app_context().private_origin;
+
 TEST(RequestPath, OnlyAddressesOfThePrivateOriginHaveOne) {
   const std::vector<std::pair<std::wstring, std::optional<std::string>>> cases{
       {L"http://dosiris.localhost/", "/"},
@@ -47,7 +50,7 @@ TEST(RequestPath, OnlyAddressesOfThePrivateOriginHaveOne) {
       {L"http://dosiris.localhost@example.com/", std::nullopt},
       {L"http://example.com/index.html", std::nullopt},
   };
-  for (const auto& [uri, path] : cases) EXPECT_EQ(request_path(uri), path) << narrow(uri);
+  for (const auto& [uri, path] : cases) EXPECT_EQ(request_path(origin, uri), path) << narrow(uri);
 }
 
 TEST(Respond, AnswersWithTheDecodedFileAndItsTypeOnly) {
@@ -71,7 +74,7 @@ TEST(Respond, AnswersWithTheDecodedFileAndItsTypeOnly) {
   };
   for (const auto& c : cases) {
     std::optional<dosiris::PlanAtStart> no_plan;
-    const WebResponse answer = respond(table, no_plan, c.uri);
+    const WebResponse answer = respond(table, origin, no_plan, c.uri);
     EXPECT_EQ(answer.status, c.status) << narrow(c.uri);
     EXPECT_EQ(answer.headers, c.headers) << narrow(c.uri);
     EXPECT_EQ(text(answer.body), c.body) << narrow(c.uri);
@@ -83,7 +86,7 @@ TEST(Respond, NotFoundWhenNothingAnswers) {
   const std::string garbage = "\x1b\xff\x00not brotli";
   const std::vector<EmbeddedFile> corrupt{{"/index.html", "text/html", garbage}};
   std::optional<dosiris::PlanAtStart> no_plan;
-  const WebResponse answer = respond(corrupt, no_plan, L"http://dosiris.localhost/");
+  const WebResponse answer = respond(corrupt, origin, no_plan, L"http://dosiris.localhost/");
   EXPECT_EQ(answer.status, 404);
   EXPECT_EQ(answer.reason, L"Not Found");
   EXPECT_TRUE(answer.body.empty());
@@ -95,30 +98,31 @@ TEST(Respond, HandsThePlanNamedAtStartOverOnce) {
   const std::wstring address = L"http://dosiris.localhost/plan-at-start";
 
   std::optional<dosiris::PlanAtStart> plan = dosiris::PlanAtStart{.bytes = std::vector<unsigned char>{'{', '}'}};
-  const WebResponse first = respond(table, plan, address);
+  const WebResponse first = respond(table, origin, plan, address);
   EXPECT_EQ(first.status, 200);
   EXPECT_EQ(first.headers, L"Content-Type: application/x-dosiris-plan");
   EXPECT_EQ(text(first.body), "{}");
-  const WebResponse second = respond(table, plan, address);
+  const WebResponse second = respond(table, origin, plan, address);
   EXPECT_EQ(second.status, 404);  // not the document: the page must not take it for a plan
   EXPECT_TRUE(second.body.empty());
 
   std::optional<dosiris::PlanAtStart> unreadable = dosiris::PlanAtStart{};
-  const WebResponse failed = respond(table, unreadable, address);
+  const WebResponse failed = respond(table, origin, unreadable, address);
   EXPECT_EQ(failed.status, 500);
   EXPECT_EQ(failed.reason, L"Internal Server Error");
 
   // Other paths leave a pending plan alone.
   std::optional<dosiris::PlanAtStart> pending = dosiris::PlanAtStart{.bytes = std::vector<unsigned char>{}};
-  EXPECT_EQ(respond(table, pending, L"http://dosiris.localhost/").status, 200);
+  EXPECT_EQ(respond(table, origin, pending, L"http://dosiris.localhost/").status, 200);
   EXPECT_TRUE(pending.has_value());
 }
 
 TEST(Respond, ServesTheRealTable) {
   const auto table = dosiris::embedded_files();
   std::optional<dosiris::PlanAtStart> no_plan;
-  const auto respond_real = [&](std::wstring_view uri) { return respond(table, no_plan, uri); };
-  const WebResponse root = respond_real(start_address(dosiris::build_app_context()->window));
+  const auto respond_real = [&](std::wstring_view uri) { return respond(table, origin, no_plan, uri); };
+  const auto context = dosiris::build_app_context();
+  const WebResponse root = respond_real(start_address(context.private_origin, context.window));
   EXPECT_EQ(root.status, 200);
   EXPECT_EQ(root.headers, L"Content-Type: text/html");
   EXPECT_NE(text(root.body).find("<html"), std::string::npos);
@@ -145,20 +149,19 @@ TEST(Navigation, StaysOnThePrivateOrigin) {
       {L"https://example.com/", false},
       {L"", false},
   };
-  for (const auto& [uri, allowed] : cases) EXPECT_EQ(navigation_allowed(uri), allowed) << narrow(uri);
+  for (const auto& [uri, allowed] : cases) EXPECT_EQ(navigation_allowed(origin, uri), allowed) << narrow(uri);
 }
 
 TEST(Navigation, ShippedWindowStartsOnTheDocumentWithoutZoom) {
   const auto context = dosiris::build_app_context();
-  ASSERT_TRUE(context.has_value());
-  EXPECT_EQ(start_address(context->window), L"http://dosiris.localhost/index.html");
-  EXPECT_EQ(private_origin_filter(), L"http://dosiris.localhost/*");
-  const WebViewSettings settings = settings_for(context->window);
+  EXPECT_EQ(start_address(context.private_origin, context.window), L"http://dosiris.localhost/index.html");
+  EXPECT_EQ(private_origin_filter(context.private_origin), L"http://dosiris.localhost/*");
+  const WebViewSettings settings = settings_for(context.window);
   EXPECT_FALSE(settings.zoom_control);
   EXPECT_FALSE(settings.dev_tools);
   // Whether the page may take a dropped file is the window's setting; a file that lands outside
   // a drop target is a navigation, refused above either way.
-  EXPECT_EQ(settings.external_drop, context->window.file_drop);
+  EXPECT_EQ(settings.external_drop, context.window.file_drop);
 }
 
 TEST(Window, ContentSizeFollowsTheMonitorScale) {
@@ -319,11 +322,15 @@ TEST(CloseQuestion, AsksUnlessThePageSaysPlainlyNothingIsUnsaved) {
 }
 
 TEST(CloseQuestion, FollowsTheInterfaceLanguage) {
-  EXPECT_EQ(close_question_texts(MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH_CANADIAN)).close, L"Fermer sans enregistrer");
-  EXPECT_EQ(close_question_texts(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED)).go_back, L"返回方案");
-  const auto english = close_question_texts(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN));
-  EXPECT_EQ(english.question, L"Close without saving the plan?");
-  EXPECT_EQ(english.go_back, L"Go back to the plan");
+  const std::vector<std::pair<LANGID, dosiris::HostLanguage>> cases{
+      {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH_CANADIAN), dosiris::HostLanguage::french},
+      {MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), dosiris::HostLanguage::french},
+      {MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), dosiris::HostLanguage::chinese},
+      {MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL), dosiris::HostLanguage::chinese},
+      {MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), dosiris::HostLanguage::english},
+      {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), dosiris::HostLanguage::english},
+  };
+  for (const auto& [ui_language, language] : cases) EXPECT_EQ(host_language_of(ui_language), language) << ui_language;
 }
 
 // A file name outside the ANSI code page (accents with Han characters fit in no single one).

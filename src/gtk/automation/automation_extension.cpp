@@ -1,4 +1,4 @@
-#include "automation/automation_extension.hpp"
+#include "gtk/automation/automation_extension.hpp"
 
 #include "dosiris_version.hpp"
 

@@ -3,7 +3,7 @@
 // acceleration policy and the desktop's reduced-motion preference.
 #pragma once
 
-#include "automation/pdf_printer.hpp"
+#include "gtk/automation/pdf_printer.hpp"
 #include "gtk/gobject_handle.hpp"
 #include "gtk/shell_gtk.hpp"
 

@@ -1,4 +1,4 @@
-#include "automation/pdf_printer.hpp"
+#include "gtk/automation/pdf_printer.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,7 +16,7 @@
 //                                 as prefers-reduced-motion: reduce
 //
 // Page console lines always go to the standard streams here.
-#include "automation/automation_extension.hpp"
+#include "gtk/automation/automation_extension.hpp"
 #include "run.hpp"
 
 #include <cstdio>

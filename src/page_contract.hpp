@@ -1,0 +1,43 @@
+// What the host and the page say to each other besides serving files: the question the host asks
+// before closing, the events it sends the page, and where the page fetches the plan handed over at
+// start. The page writes the same names as literals (plan/planSession.js, plan/planFile.js); a
+// host unit test reads them there, so the two sides cannot drift apart.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dosiris {
+
+// The page's function that answers true while its plan has changes not saved.
+inline constexpr std::string_view unsaved_plan_function = "dosirisPlanUnsaved";
+
+// The script the host evaluates when the window is asked to close: true or false, never an
+// exception from a page that has not defined the function yet.
+std::string unsaved_plan_query();
+
+// Whether closing must ask the user first, from the page's answer as JSON (nullopt when the page
+// could not be asked or its script failed). Only a plain false lets the window close at once: a
+// page that cannot answer cannot say its plan was saved.
+bool close_needs_question(std::optional<std::string_view> answer_json);
+
+// Events the host dispatches on the page's window.
+enum class PageEvent {
+  plan_dropped,     // a file was dropped on the window: fetch it at plan_at_start_path
+  plan_downloaded,  // the plan handed over as a download was written where the user chose
+};
+
+std::string_view event_name(PageEvent event);
+
+// The script that dispatches `event` on the page's window.
+std::string dispatch_script(PageEvent event);
+
+// The plan named on the command line (or dropped on the window), handed to the page once: the
+// page fetches it at this path and opens it as if the user had chosen it.
+inline constexpr std::string_view plan_at_start_path = "/plan-at-start";
+inline constexpr std::string_view plan_media_type = "application/x-dosiris-plan";
+inline constexpr std::size_t max_plan_bytes = 1024 * 1024;
+
+}  // namespace dosiris

@@ -1,0 +1,79 @@
+// The names the host and the page share, checked against the page's own sources read as text:
+// a name changed on one side only fails here.
+#include "page_contract.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+using dosiris::PageEvent;
+
+std::string page_source(std::string_view file) {
+  const auto path = std::filesystem::path(DOSIRIS_FRONTEND_SOURCE_DIR) / "scripts" / file;
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path.string();
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+constexpr std::array all_events{PageEvent::plan_dropped, PageEvent::plan_downloaded};
+
+TEST(PageContract, ThePageListensForEveryEventTheHostSends) {
+  const std::string session = page_source("plan/planSession.js");
+  std::set<std::string_view> names;
+  for (const auto event : all_events) {
+    const std::string_view name = dosiris::event_name(event);
+    names.insert(name);
+    EXPECT_NE(session.find("addEventListener('" + std::string(name) + "'"), std::string::npos) << name;
+    // The script dispatches exactly that name on the page's window.
+    const std::string script = dosiris::dispatch_script(event);
+    EXPECT_TRUE(script.starts_with("window.dispatchEvent(")) << script;
+    EXPECT_NE(script.find("new Event('" + std::string(name) + "')"), std::string::npos) << script;
+  }
+  EXPECT_EQ(names.size(), all_events.size());
+}
+
+TEST(PageContract, TheQuestionCallsTheFunctionThePageDefines) {
+  const std::string function(dosiris::unsaved_plan_function);
+  EXPECT_NE(page_source("plan/planSession.js").find("window." + function + " = "), std::string::npos) << function;
+  const std::string query = dosiris::unsaved_plan_query();
+  // Guarded, so a page that has not defined it yet answers false instead of throwing.
+  EXPECT_TRUE(query.starts_with("typeof window." + function + " === 'function' ?")) << query;
+  EXPECT_NE(query.find("window." + function + "() === true"), std::string::npos) << query;
+}
+
+TEST(PageContract, ThePageFetchesThePlanWhereTheHostAnswersItWithItsType) {
+  // The page resolves the path against its document, which sits at the origin's root.
+  const std::string path(dosiris::plan_at_start_path.substr(1));
+  EXPECT_EQ(dosiris::plan_at_start_path.front(), '/');
+  EXPECT_NE(page_source("plan/planSession.js").find("PLAN_AT_START_PATH = '" + path + "'"), std::string::npos) << path;
+  const std::string media_type(dosiris::plan_media_type);
+  EXPECT_NE(page_source("plan/planFile.js").find("PLAN_MEDIA_TYPE = '" + media_type + "'"), std::string::npos) << media_type;
+}
+
+TEST(PageContract, OnlyAPlainFalseClosesWithoutAsking) {
+  const std::array<std::pair<std::optional<std::string_view>, bool>, 8> cases{{
+      {"false", false},
+      {"true", true},
+      {std::nullopt, true},  // the page could not be asked, or its script threw
+      {"null", true},
+      {"", true},
+      {"\"false\"", true},
+      {" false", true},
+      {"0", true},
+  }};
+  for (const auto& [answer, asks] : cases) {
+    EXPECT_EQ(dosiris::close_needs_question(answer), asks) << answer.value_or("(no answer)");
+  }
+}
+
+}  // namespace
