@@ -2,21 +2,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PK_MODELS, generateSimulationData } from '../../../frontend/scripts/engine/pkCore.js';
-import { computeTargetFill } from '../../../frontend/scripts/engine/targetFill.js';
 import { buildTimelineInputs, setViews, state } from '../../../frontend/scripts/state/simulationState.js';
 import { applyTimelineWrites } from '../../../frontend/scripts/state/timelineFill.js';
+import { workedExampleFill } from '../support/targetFill.js';
 
-function fill() {
-  return computeTargetFill({
-    model: PK_MODELS.KAMP,
-    weightKg: 70,
-    infusionUnit: 'mg_kg_h',
-    timelineInputs: buildTimelineInputs(5, 60),
-    targetNgMl: 150,
-    fromTime: 0,
-    toTime: 300,
-  });
-}
+const fill = workedExampleFill;
 
 test('the fill lands in the state as one edit: every write, then a single update', () => {
   state.timelineInputs = buildTimelineInputs(5, 60);

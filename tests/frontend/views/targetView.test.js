@@ -2,22 +2,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
-import { computeTargetFill } from '../../../frontend/scripts/engine/targetFill.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
 import { targetResultLines, targetRateRows } from '../../../frontend/scripts/views/targetView.js';
+import { workedExampleFill } from '../support/targetFill.js';
 
-function fill(overrides = {}) {
-  return computeTargetFill({
-    model: PK_MODELS.KAMP,
-    weightKg: 70,
-    infusionUnit: 'mg_kg_h',
-    timelineInputs: buildTimelineInputs(5, 60),
-    targetNgMl: 150,
-    fromTime: 0,
-    toTime: 300,
-    ...overrides,
-  });
-}
+const fill = workedExampleFill;
 
 test('the worked example: 3.37 mg, then 0.577, 0.514, 0.465 mg/kg/h, with the pump settings', () => {
   const result = fill();
