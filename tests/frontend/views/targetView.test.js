@@ -1,7 +1,6 @@
 // What the reach-and-hold dialog reports after a fill.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
 import { targetResultLines, targetRateRows } from '../../../frontend/scripts/views/targetView.js';
 import { workedExampleFill } from '../support/targetFill.js';
