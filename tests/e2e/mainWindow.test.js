@@ -83,7 +83,7 @@ test('a first start with nothing stored shows every initial state and stores the
 
 test('a stored Chinese choice gives the Chinese texts and the language attribute "cn"', async () => {
   await page.open({ storage: { dosiris_lang: 'cn' } });
-  assert.equal(await page.rootAttribute('lang'), 'cn');
+  assert.equal(await page.rootAttribute('lang'), 'zh-Hans');
   assert.equal(await page.value('selectLang'), 'cn');
   await assertTexts({
     [MODELS_TITLE]: '📈 药代动力学模型',

@@ -23,6 +23,14 @@ function detectInitialLang() {
 let currentLang = detectInitialLang();
 let translations = {};
 
+// The document's language tag for a language code: "cn" is the stored code of Chinese but no
+// language, so screen readers would pick no Chinese voice for it.
+const DOCUMENT_LANGUAGE_TAGS = Object.freeze({ fr: 'fr', en: 'en', cn: 'zh-Hans' });
+
+export function documentLanguageTag(lang) {
+  return Object.hasOwn(DOCUMENT_LANGUAGE_TAGS, lang) ? DOCUMENT_LANGUAGE_TAGS[lang] : lang;
+}
+
 export function getCurrentLang() {
   return currentLang;
 }
@@ -36,7 +44,7 @@ export async function initI18n(lang = currentLang) {
     const catalogue = await response.json();
     translations = catalogue;
     translatePageDOM();
-    if (typeof document !== 'undefined') document.documentElement.setAttribute('lang', lang);
+    if (typeof document !== 'undefined') document.documentElement.setAttribute('lang', documentLanguageTag(lang));
   } catch (error) {
     // Logged in French whatever the language: the console is for the developers.
     console.error(`Erreur de chargement de la langue ${lang}:`, error);
