@@ -1,7 +1,7 @@
 // The model cards: the information button beside each model switch opens its model's origin,
 // the coefficients this program uses and the central volume and clearance they imply.
-import { MODEL_KEYS, formatNumber } from '../engine/pkCore.js';
-import { t } from '../platform/i18n.js';
+import { MODEL_LIST, formatNumber } from '../engine/pkCore.js';
+import { labelElement, t } from '../platform/i18n.js';
 import {
   MODEL_SOURCES,
   centralVolumeLPerKg,
@@ -62,9 +62,13 @@ function closeSource() {
 }
 
 export function initModelSourcesUI() {
-  for (const key of MODEL_KEYS) {
-    const id = infoButtonIdOf(key);
-    byId(id)?.addEventListener('click', (event) => {
+  for (const { key, model } of MODEL_LIST) {
+    const button = byId(infoButtonIdOf(key));
+    if (!button) continue;
+    // Named with its model ("About the Kamp (2020) model"), in every language.
+    button.dataset.i18nParamModel = model.name;
+    labelElement(button);
+    button.addEventListener('click', (event) => {
       // The button sits inside the switch's row: opening the card must not toggle the model.
       event.preventDefault();
       openSource(key);
