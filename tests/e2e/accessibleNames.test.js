@@ -49,3 +49,20 @@ test('the readouts table scrolls from the keyboard: a named region that takes th
   });
   assert.deepEqual(region, { role: 'region', focused: true, name: 'Bedside readouts' });
 });
+
+test('the chart has a text alternative that follows every update and the language', async () => {
+  const label = () => page.attribute('pkChart', 'aria-label');
+  await page.type(bolusField(0), '35');
+  await page.viewsSettled();
+  assert.equal(await page.attribute('pkChart', 'role'), 'img');
+  assert.equal(
+    await label(),
+    'Plasma concentration curves. Domino (1982): peak 4209 ng/mL at 0 min. Clements (1981): peak 294 ng/mL at 0 min. ' +
+      'Kamp (2020): peak 1556 ng/mL at 0 min. The figures are in the control table and the bedside readouts.',
+  );
+  await page.click('chkClements');
+  await page.viewsSettled();
+  assert.ok(!(await label()).includes('Clements'), 'a model switched off is not described');
+  await page.select('selectLang', 'fr');
+  await page.waitFor(async () => (await label()).startsWith('Courbes de concentration plasmatique. Domino (1982) : pic 4209 ng/mL à 0 min.'), 'the French text alternative');
+});
