@@ -9,7 +9,7 @@ import {
   formatDerived,
   modelCoefficients,
 } from '../engine/modelSources.js';
-import { closeDialogOn } from './dialogClosing.js';
+import { closeDialogOn, modalDialog } from './dialogClosing.js';
 import { byId } from '../platform/controls.js';
 
 // Each model's information button, named after its key (btnInfoDomino for domino).
@@ -55,13 +55,21 @@ function openSource(key) {
   setText('sourceCentralVolume', formatDerived(centralVolumeLPerKg(source.model)));
   setText('sourceClearance', formatDerived(clearanceMlPerKgMin(source.model)));
   modal.classList.remove('hidden');
+  sourceDialog.opened();
 }
 
+let sourceDialog = modalDialog({});
+
 function closeSource() {
-  byId('modalSource')?.classList.add('hidden');
+  const modal = byId('modalSource');
+  if (!modal || modal.classList.contains('hidden')) return;
+  modal.classList.add('hidden');
+  sourceDialog.closed();
 }
 
 export function initModelSourcesUI() {
+  const overlay = byId('modalSource');
+  sourceDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('sourceTitle') });
   for (const { key, model } of MODEL_LIST) {
     const button = byId(infoButtonIdOf(key));
     if (!button) continue;
