@@ -9,8 +9,8 @@ const page = sessionPerFile({ openEach: { dosiris_lang: 'en', dosiris_theme: 'da
 
 const DIALOGS = [
   // [opener, overlay, close button, title]
-  ['btnOpenCalc', 'modalCalc', 'btnCloseCalc', 'Dose Calculator & Conversions'],
-  ['btnTarget', 'modalTarget', 'btnCloseTarget', null],
+  ['btnOpenCalc', 'modalCalc', 'btnCloseCalc', 'Calculator & Dose Conversions'],
+  ['btnTarget', 'modalTarget', 'btnCloseTarget', 'Reach and hold a target concentration'],
   ['btnInfoKamp', 'modalSource', 'btnCloseSource', 'Kamp (2020)'],
 ];
 
@@ -31,8 +31,7 @@ for (const [opener, overlay, closeButton, title] of DIALOGS) {
       return { modal: box?.getAttribute('aria-modal'), name: label?.textContent.trim() ?? null };
     }, overlay);
     assert.equal(dialog.modal, 'true');
-    if (title) assert.ok(dialog.name.endsWith(title), `named "${dialog.name}"`);
-    else assert.ok(dialog.name, 'named by its title');
+    assert.ok(dialog.name.endsWith(title), `named "${dialog.name}"`);
     assert.equal((await focus(overlay)).inside, true, 'the focus moved into the dialog');
 
     for (let i = 0; i < 40; i++) {
