@@ -26,7 +26,9 @@ export function modalDialog({ overlay, box, title }) {
   if (!box.hasAttribute('tabindex')) box.tabIndex = -1;
   let opener = null;
   overlay.addEventListener('keydown', (event) => {
-    if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+    // Shift+Tab reaches WebKitGTK as the key ISO_Left_Tab: the physical key tells Tab apart.
+    const tab = event.key === 'Tab' || event.code === 'Tab';
+    if (!tab || event.altKey || event.ctrlKey || event.metaKey) return;
     const controls = focusableIn(box);
     if (controls.length === 0) {
       event.preventDefault();
