@@ -20,7 +20,8 @@ const waitFor = (condition, message) => page.waitFor(condition, message);
 
 async function chooseLanguage(lang) {
   await page.select('selectLang', lang);
-  await waitFor(async () => (await page.rootAttribute('lang')) === lang, `language ${lang} applied`);
+  const tag = { fr: 'fr', en: 'en', cn: 'zh-Hans' }[lang];
+  await waitFor(async () => (await page.rootAttribute('lang')) === tag, `language ${lang} applied`);
   // The follow-up steps run right after the catalogue is applied, in the same task; the chart
   // and the table follow a frame later.
   await page.viewsSettled();
