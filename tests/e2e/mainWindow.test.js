@@ -20,7 +20,8 @@ const waitFor = (condition, message) => page.waitFor(condition, message);
 
 async function chooseLanguage(lang) {
   await page.select('selectLang', lang);
-  await waitFor(async () => (await page.rootAttribute('lang')) === lang, `language ${lang} applied`);
+  const tag = { fr: 'fr', en: 'en', cn: 'zh-Hans' }[lang];
+  await waitFor(async () => (await page.rootAttribute('lang')) === tag, `language ${lang} applied`);
   // The follow-up steps run right after the catalogue is applied, in the same task; the chart
   // and the table follow a frame later.
   await page.viewsSettled();
@@ -83,7 +84,7 @@ test('a first start with nothing stored shows every initial state and stores the
 
 test('a stored Chinese choice gives the Chinese texts and the language attribute "cn"', async () => {
   await page.open({ storage: { dosiris_lang: 'cn' } });
-  assert.equal(await page.rootAttribute('lang'), 'cn');
+  assert.equal(await page.rootAttribute('lang'), 'zh-Hans');
   assert.equal(await page.value('selectLang'), 'cn');
   await assertTexts({
     [MODELS_TITLE]: '📈 药代动力学模型',

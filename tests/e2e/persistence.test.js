@@ -20,6 +20,9 @@ after(() => {
   profile?.remove();
 });
 
+// The document's language tag of each stored language code.
+const DOCUMENT_TAGS = { fr: 'fr', en: 'en', cn: 'zh-Hans' };
+
 const READ_WINDOW = `await untilAppReady();
   const root = document.documentElement;
   return {
@@ -43,7 +46,7 @@ const CHOOSE = (theme, lang) => `await untilAppReady();
   };
   pick('selectTheme', ${JSON.stringify(theme)});
   pick('selectLang', ${JSON.stringify(lang)});
-  await until(() => document.documentElement.getAttribute('lang') === ${JSON.stringify(lang)}, 'the chosen language');
+  await until(() => document.documentElement.getAttribute('lang') === ${JSON.stringify(DOCUMENT_TAGS[lang])}, 'the chosen language');
   return [document.documentElement.getAttribute('data-theme'), document.documentElement.getAttribute('lang')];`;
 
 test('theme and language chosen in one run are in force at the next start', { skip }, async () => {
@@ -64,9 +67,9 @@ test('theme and language chosen in one run are in force at the next start', { sk
   });
 
   const third = await runAppScript({ env: profile.env, script: CHOOSE('monokai', 'cn') });
-  assert.deepEqual(third.result, ['monokai', 'cn']);
+  assert.deepEqual(third.result, ['monokai', 'zh-Hans']);
   const fourth = await runAppScript({ env: profile.env, script: READ_WINDOW });
-  assert.deepEqual([fourth.result.theme, fourth.result.lang, fourth.result.racemic], ['monokai', 'cn', '消旋氯胺酮']);
+  assert.deepEqual([fourth.result.theme, fourth.result.lang, fourth.result.racemic], ['monokai', 'zh-Hans', '消旋氯胺酮']);
 });
 
 test('a stored code without a catalogue logs the French console error and starts in French', { skip }, async () => {

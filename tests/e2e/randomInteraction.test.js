@@ -330,7 +330,9 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
 
   // Let a pending catalogue load finish, then look at the console.
   await page.waitFor(
-    () => page.driver.executeScript("return document.documentElement.getAttribute('lang') === document.getElementById('selectLang').value"),
+    () => page.driver.executeScript(`
+      const tags = { fr: 'fr', en: 'en', cn: 'zh-Hans' };
+      return document.documentElement.getAttribute('lang') === tags[document.getElementById('selectLang').value];`),
     'the chosen language to be applied',
   );
   await page.viewsSettled();

@@ -27,7 +27,7 @@ for (const [system, expected, racemic, modelsTitle] of cases) {
       assert.equal(await page.text('[data-i18n="app.version"]'), `v${APP_VERSION} • Dr Velmoray`);
       // A stored Chinese choice wins over the system language.
       await page.open({ storage: { dosiris_lang: 'cn' } });
-      assert.equal(await page.rootAttribute('lang'), 'cn');
+      assert.equal(await page.rootAttribute('lang'), 'zh-Hans');
     } finally {
       await session.stop();
     }

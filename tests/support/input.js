@@ -242,6 +242,28 @@ export class EngineInput {
     }
   }
 
+  // A real key press wherever the focus is, with Shift when asked; done once the page has had
+  // the key's keyup.
+  async pressFocused(key, { shift = false } = {}) {
+    if (this.webDriverInput) {
+      const named = { Enter: Key.ENTER, Tab: Key.TAB, Escape: Key.ESCAPE, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN };
+      const code = named[key] ?? key;
+      let actions = this.driver.actions({ async: true });
+      if (shift) actions = actions.keyDown(Key.SHIFT);
+      actions = actions.keyDown(code).keyUp(code);
+      if (shift) actions = actions.keyUp(Key.SHIFT);
+      await actions.perform();
+      return;
+    }
+    await this.driver.executeScript(() => {
+      window.__dosirisKeyUp = false;
+      document.addEventListener('keyup', () => { window.__dosirisKeyUp = true; }, { once: true, capture: true });
+    });
+    const name = X_KEY_NAMES[key] ?? key;
+    await run('xdotool', ['key', '--clearmodifiers', shift ? `shift+${name}` : name]);
+    await waitUntil(() => this.driver.executeScript('return window.__dosirisKeyUp === true'), { timeoutMs: 5000, message: `the key ${key} to reach the page` });
+  }
+
   // A real X key press (WebKit) in the field, focused first if it is not; done once the page has
   // had the key's keyup, wherever the focus then is.
   async pressXKey(selector, key, { shift = false } = {}) {

@@ -69,3 +69,19 @@ export function seriesDataset({ model, points }) {
     tension: 0.2,
   };
 }
+
+// The chart's text alternative: which models are shown and each one's peak and its time, and
+// where the figures are. seriesList: [{ model, points: [{ time, cp }] }] as the chart draws them.
+export function chartDescription(seriesList, t) {
+  const parts = [t('models.chart_label')];
+  if (!seriesList || seriesList.length === 0) parts.push(t('models.chart_none'));
+  for (const { model, points } of seriesList ?? []) {
+    let peak = null;
+    for (const point of points ?? []) {
+      if (Number.isFinite(point?.cp) && (peak === null || point.cp > peak.cp)) peak = point;
+    }
+    if (peak) parts.push(t('models.chart_peak', { model: model.name, peak: peak.cp, time: peak.time }));
+  }
+  parts.push(t('models.chart_figures'));
+  return parts.join(' ');
+}

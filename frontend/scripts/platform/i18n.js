@@ -23,6 +23,14 @@ function detectInitialLang() {
 let currentLang = detectInitialLang();
 let translations = {};
 
+// The document's language tag for a language code: "cn" is the stored code of Chinese but no
+// language, so screen readers would pick no Chinese voice for it.
+const DOCUMENT_LANGUAGE_TAGS = Object.freeze({ fr: 'fr', en: 'en', cn: 'zh-Hans' });
+
+export function documentLanguageTag(lang) {
+  return Object.hasOwn(DOCUMENT_LANGUAGE_TAGS, lang) ? DOCUMENT_LANGUAGE_TAGS[lang] : lang;
+}
+
 export function getCurrentLang() {
   return currentLang;
 }
@@ -36,7 +44,7 @@ export async function initI18n(lang = currentLang) {
     const catalogue = await response.json();
     translations = catalogue;
     translatePageDOM();
-    if (typeof document !== 'undefined') document.documentElement.setAttribute('lang', lang);
+    if (typeof document !== 'undefined') document.documentElement.setAttribute('lang', documentLanguageTag(lang));
   } catch (error) {
     // Logged in French whatever the language: the console is for the developers.
     console.error(`Erreur de chargement de la langue ${lang}:`, error);
@@ -69,6 +77,26 @@ function translatePageDOM() {
     const text = textOf(element.getAttribute('data-i18n-placeholder'));
     if (text !== null) element.setAttribute('placeholder', text);
   }
+  for (const element of document.querySelectorAll('[data-i18n-label]')) labelElement(element);
+}
+
+// The parameters of an element's accessible name: its data-i18n-param-<name> attributes.
+function labelParams(element) {
+  const params = {};
+  for (const [name, value] of Object.entries(element.dataset ?? {})) {
+    if (name.startsWith('i18nParam') && name.length > 'i18nParam'.length) {
+      const param = name.slice('i18nParam'.length);
+      params[param[0].toLowerCase() + param.slice(1)] = value;
+    }
+  }
+  return params;
+}
+
+// Gives an element with data-i18n-label its accessible name in the current language (a screen
+// reader's name for a control whose visible text is a symbol or a value).
+export function labelElement(element) {
+  const key = element.getAttribute('data-i18n-label');
+  if (key !== null && textOf(key) !== null) element.setAttribute('aria-label', t(key, labelParams(element)));
 }
 
 function valueText(value) {

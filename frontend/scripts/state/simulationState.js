@@ -50,7 +50,7 @@ let views = {};
 //   updateChart(seriesList, mode)   seriesList: [{ key, model, points }] in display order,
 //   relabelChart(timelineInputs),
 //   renderGrid()                    new empty cells; the update that follows fills them,
-//   restyleGrid(timeline)           timeline: the update's TimelineEvent list, one per entry,
+//   restyleGrid(timeline, unit)     timeline: the update's TimelineEvent list, one per entry,
 //   clearGridFields(), renderTable(simulationData), showOverflowNotice(visible),
 //   planChanged()                   last: the plan may have changed (the undo history looks)
 export function setViews(viewHooks) {
@@ -181,7 +181,7 @@ export function updateSimulation() {
   state.currentSimulationData = data;
   state.simulatedWith = { weightKg, infusionUnit };
 
-  callView('restyleGrid', timeline);
+  callView('restyleGrid', timeline, infusionUnit);
   callView('renderTable', data);
   callView('showOverflowNotice', series.some(({ points }) => points.some((p) => p.cp === null)));
   callView('planChanged');

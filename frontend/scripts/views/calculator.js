@@ -12,7 +12,7 @@ import {
   syringeDurationMin,
 } from '../engine/syringe.js';
 import { formatFixed, formatHoursMinutes } from '../format/figureFormat.js';
-import { closeDialogOn } from './dialogClosing.js';
+import { closeDialogOn, modalDialog } from './dialogClosing.js';
 import { t } from '../platform/i18n.js';
 import { byId } from '../platform/controls.js';
 
@@ -141,6 +141,7 @@ function openCalculator() {
   if (!modal) return;
   cancelPendingFade();
   modal.classList.remove('hidden');
+  calculatorDialog.opened();
   // Let the browser lay out the now-displayed overlay at opacity 0 so the change fades.
   void modal.offsetWidth;
   cancelFadeFrame = nextFrame(() => {
@@ -154,6 +155,7 @@ function closeCalculator() {
   if (!modal || modal.classList.contains('hidden')) return;
   cancelPendingFade();
   modal.classList.add('opacity-0');
+  calculatorDialog.closed();
   fadeTimer = setTimeout(() => {
     fadeTimer = null;
     modal.classList.add('hidden');
@@ -217,7 +219,11 @@ function onQuickConcentration(event) {
   refreshSyringeFigures();
 }
 
+let calculatorDialog = modalDialog({});
+
 export function initCalculatorUI() {
+  const overlay = byId('modalCalc');
+  calculatorDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('calcTitle') });
   byId('btnOpenCalc')?.addEventListener('click', openCalculator);
   closeDialogOn({ closeButton: byId('btnCloseCalc'), overlay: byId('modalCalc') }, closeCalculator);
   for (const id of Object.keys(CALC_PAIRS)) byId(id)?.addEventListener('input', onDoseInput);

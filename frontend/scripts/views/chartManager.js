@@ -2,7 +2,7 @@
 // current mode. Chart.js and its annotation plug-in are classic scripts of the document (global
 // `Chart`); the plug-in registers itself when it loads.
 import { thresholdsOf } from '../engine/pkCore.js';
-import { AXIS_TITLES, pointLabels, scaleMaximum, seriesDataset, seriesPeak, zoneBands } from '../format/chartConfig.js';
+import { AXIS_TITLES, chartDescription, pointLabels, scaleMaximum, seriesDataset, seriesPeak, zoneBands } from '../format/chartConfig.js';
 import { state } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
 import { frameTask } from './frameTask.js';
@@ -94,6 +94,8 @@ export function chartUpdatePending() {
 }
 
 export function updateChartSeries(seriesList, mode) {
+  // The text alternative follows every update, in the current language.
+  chartCanvas?.setAttribute?.('aria-label', chartDescription(seriesList, t));
   if (!chart) return;
   const datasets = (seriesList ?? []).map(seriesDataset);
   chart.data.datasets = datasets;

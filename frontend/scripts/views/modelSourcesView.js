@@ -1,7 +1,7 @@
 // The model cards: the information button beside each model switch opens its model's origin,
 // the coefficients this program uses and the central volume and clearance they imply.
-import { MODEL_KEYS, formatNumber } from '../engine/pkCore.js';
-import { t } from '../platform/i18n.js';
+import { MODEL_LIST, formatNumber } from '../engine/pkCore.js';
+import { labelElement, t } from '../platform/i18n.js';
 import {
   MODEL_SOURCES,
   centralVolumeLPerKg,
@@ -9,7 +9,7 @@ import {
   formatDerived,
   modelCoefficients,
 } from '../engine/modelSources.js';
-import { closeDialogOn } from './dialogClosing.js';
+import { closeDialogOn, modalDialog } from './dialogClosing.js';
 import { byId } from '../platform/controls.js';
 
 // Each model's information button, named after its key (btnInfoDomino for domino).
@@ -55,16 +55,28 @@ function openSource(key) {
   setText('sourceCentralVolume', formatDerived(centralVolumeLPerKg(source.model)));
   setText('sourceClearance', formatDerived(clearanceMlPerKgMin(source.model)));
   modal.classList.remove('hidden');
+  sourceDialog.opened();
 }
 
+let sourceDialog = modalDialog({});
+
 function closeSource() {
-  byId('modalSource')?.classList.add('hidden');
+  const modal = byId('modalSource');
+  if (!modal || modal.classList.contains('hidden')) return;
+  modal.classList.add('hidden');
+  sourceDialog.closed();
 }
 
 export function initModelSourcesUI() {
-  for (const key of MODEL_KEYS) {
-    const id = infoButtonIdOf(key);
-    byId(id)?.addEventListener('click', (event) => {
+  const overlay = byId('modalSource');
+  sourceDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('sourceTitle') });
+  for (const { key, model } of MODEL_LIST) {
+    const button = byId(infoButtonIdOf(key));
+    if (!button) continue;
+    // Named with its model ("About the Kamp (2020) model"), in every language.
+    button.dataset.i18nParamModel = model.name;
+    labelElement(button);
+    button.addEventListener('click', (event) => {
       // The button sits inside the switch's row: opening the card must not toggle the model.
       event.preventDefault();
       openSource(key);

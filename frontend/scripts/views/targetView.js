@@ -10,7 +10,7 @@ import { bolusVolumeMl, pumpRateMlPerHour, SYRINGE_DECIMALS } from '../engine/sy
 import { syringeConcentrationText } from './calculator.js';
 import { formatConcentration, formatFixed, formatReadoutMinutes } from '../format/figureFormat.js';
 import { t } from '../platform/i18n.js';
-import { closeDialogOn } from './dialogClosing.js';
+import { closeDialogOn, modalDialog } from './dialogClosing.js';
 import { byId } from '../platform/controls.js';
 
 // Above this, the largest deviation is reported: the fill keeps every steered point within
@@ -162,13 +162,19 @@ function stepTimeField(event) {
   field.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
+let targetDialog = modalDialog({});
+
 function openTarget() {
   prepareFields();
   byId('modalTarget')?.classList.remove('hidden');
+  targetDialog.opened();
 }
 
 function closeTarget() {
-  byId('modalTarget')?.classList.add('hidden');
+  const modal = byId('modalTarget');
+  if (!modal || modal.classList.contains('hidden')) return;
+  modal.classList.add('hidden');
+  targetDialog.closed();
 }
 
 function applyTarget() {
@@ -199,6 +205,8 @@ function applyTarget() {
 }
 
 export function initTargetUI() {
+  const overlay = byId('modalTarget');
+  targetDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('targetTitle') });
   byId('btnTarget')?.addEventListener('click', openTarget);
   closeDialogOn({ closeButton: byId('btnCloseTarget'), overlay: byId('modalTarget') }, closeTarget);
   byId('btnTargetApply')?.addEventListener('click', applyTarget);

@@ -145,6 +145,11 @@ export class AppPage {
     await this.input.pressXKey(selector, key, { shift });
   }
 
+  // A real key press wherever the focus is (Tab, Enter, ...), with Shift when asked.
+  pressFocused(key, options) {
+    return this.input.pressFocused(key, options);
+  }
+
   // A paste of `text` into the field: the paste event carrying it, raised in the page in both
   // engines (WebKit's driver sends no keys, and the sessions set up no system clipboard). The
   // engine's own paste does not follow, so only what the page does with the event shows.

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { CLINICAL_THRESHOLDS, MODES, PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
-import { seriesPeak, scaleMaximum, zoneBands, pointLabels, seriesDataset } from '../../../frontend/scripts/format/chartConfig.js';
+import { chartDescription, seriesPeak, scaleMaximum, zoneBands, pointLabels, seriesDataset } from '../../../frontend/scripts/format/chartConfig.js';
 
 const { ESKETAMINE, RACEMIQUE } = MODES;
 const label = (key) => `L:${key}`;
@@ -171,4 +171,23 @@ test('a series carries the model name, colour, width 3 and tension 0.2, with gap
     borderWidth: 3,
     tension: 0.2,
   });
+});
+
+test('the text alternative names each shown model with its peak and its time, and where the figures are', () => {
+  const texts = {
+    'models.chart_label': 'Curves.',
+    'models.chart_none': 'None.',
+    'models.chart_figures': 'See the table.',
+    'models.chart_peak': '{model}: {peak} at {time}.',
+  };
+  const t = (key, params = {}) => Object.entries(params).reduce((text, [name, value]) => text.replace(`{${name}}`, value), texts[key]);
+  const points = (values) => values.map((cp, i) => ({ time: i * 5, cp }));
+  assert.equal(
+    chartDescription([
+      { model: PK_MODELS.DOMINO, points: points([4209, 468, 4209]) },
+      { model: PK_MODELS.KAMP, points: points([null, 1556, 632]) },
+    ], t),
+    'Curves. Domino (1982): 4209 at 0. Kamp (2020): 1556 at 5. See the table.',
+  );
+  assert.equal(chartDescription([], t), 'Curves. None. See the table.');
 });

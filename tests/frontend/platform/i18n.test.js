@@ -207,6 +207,14 @@ test('texts go into the document as text, never as markup, and empty texts chang
   assert.equal(emptyPlaceholder.getAttribute('placeholder'), 'hint');
 });
 
+test('the document is tagged with a real language: Chinese as zh-Hans, the stored code stays cn', async () => {
+  const { documentLanguageTag } = await freshI18n();
+  assert.deepEqual(['fr', 'en', 'cn', 'de'].map(documentLanguageTag), ['fr', 'en', 'zh-Hans', 'de']);
+  await freshI18n().then(({ initI18n }) => initI18n('cn'));
+  assert.equal(root.getAttribute('lang'), 'zh-Hans');
+  assert.equal(store.get('dosiris_lang'), 'cn');
+});
+
 test('t fills placeholders: first occurrence only, literally, numbers in shortest form', async () => {
   const { initI18n, t } = await freshI18n();
   fetchAnswer = () =>

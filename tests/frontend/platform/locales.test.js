@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 154;
+const KEY_COUNT = 164;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -61,17 +61,22 @@ test('no leading, trailing or double spaces, no non-breaking space, no line brea
   }
 });
 
-test('placeholders: exactly the four keys carry one each, in every language', () => {
+test('placeholders: exactly these keys carry them, in every language', () => {
   const expected = {
-    'app.version': '{version}',
-    'patient.total_label': '{total}',
-    'table.summary_title': '{total}',
-    'timeline.title': '{total}',
+    'app.version': ['{version}'],
+    'patient.total_label': ['{total}'],
+    'table.summary_title': ['{total}'],
+    'timeline.title': ['{total}'],
+    'models.info_label': ['{model}'],
+    'models.chart_peak': ['{model}', '{peak}', '{time}'],
+    'timeline.bolus_at': ['{time}'],
+    'timeline.rate_at': ['{time}', '{unit}'],
   };
   for (const lang of LANGS) {
     for (const key of keysOf(catalogues[lang])) {
       const found = textOf(catalogues[lang], key).match(/\{[^}]*\}/g) ?? [];
-      assert.deepEqual(found, expected[key] ? [expected[key]] : [], `${lang} ${key}`);
+      // A language may place them in its own order.
+      assert.deepEqual([...found].sort(), [...(expected[key] ?? [])].sort(), `${lang} ${key}`);
     }
   }
 });

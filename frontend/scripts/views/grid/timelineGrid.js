@@ -107,6 +107,8 @@ export function renderTimelineGrid() {
     const rateField = makeField(i, 'perfRate', RATE_CARRIED_CLASS);
     const bolusCaption = makeCaption('timeline.bolus');
     const rateCaption = makeCaption('timeline.perf');
+    // Named with their time, so that a screen reader tells one time point from the next.
+    bolusField.setAttribute('aria-label', t('timeline.bolus_at', { time: entry.time }));
     bolusField.id = `bolus_${i}`;
     rateField.id = `rate_${i}`;
     bolusCaption.htmlFor = bolusField.id;
@@ -143,13 +145,21 @@ function writeText(field, text) {
   if (field.value !== text) field.value = text;
 }
 
-// `events`: the timeline events of the update that restyles, one per entry.
-export function updateTimelineGridStyles(events) {
+// A rate field's name: its time and the unit, and whether the rate it shows is carried.
+function rateLabel(time, unitText, carried) {
+  const name = t('timeline.rate_at', { time, unit: unitText });
+  return carried ? `${name}, ${t('timeline.rate_carried')}` : name;
+}
+
+// `events`: the timeline events of the update that restyles, one per entry; `infusionUnit`: the
+// unit it computed with, which the rate fields' names give.
+export function updateTimelineGridStyles(events, infusionUnit) {
   const grid = gridContainer();
   if (!grid || !Array.isArray(events)) return;
   const inputs = state.timelineInputs;
   const focused = document.activeElement;
   const { bolus, rate } = currentFields(grid);
+  const unitText = t(`units.${infusionUnit}`);
 
   for (const field of rate) {
     const i = Number(field.dataset.idx);
@@ -159,6 +169,13 @@ export function updateTimelineGridStyles(events) {
     const look = event.isExplicit ? RATE_EXPLICIT_CLASS : RATE_CARRIED_CLASS;
     // The look follows the state even while the field is being typed into.
     if (field.className !== look) field.className = look;
+    // Rewritten only when the unit or the look changed: a keystroke restyles up to 501 fields.
+    const carried = !event.isExplicit && event.infusionRate > 0;
+    const labelKey = `${unitText}|${carried}`;
+    if (field.dataset.labelFor !== labelKey) {
+      field.dataset.labelFor = labelKey;
+      field.setAttribute('aria-label', rateLabel(entry.time, unitText, carried));
+    }
     if (field !== focused) writeText(field, rateFieldText(entry, event));
   }
   for (const field of bolus) {

@@ -6,7 +6,15 @@ import { processTimelineEvents } from '../../../../frontend/scripts/engine/pkCor
 import { state, buildTimelineInputs } from '../../../../frontend/scripts/state/simulationState.js';
 
 function fakeField(idx, field) {
-  return { dataset: { idx: String(idx), field }, className: '', value: '' };
+  return {
+    dataset: { idx: String(idx), field },
+    className: '',
+    value: '',
+    attributes: {},
+    setAttribute(name, text) {
+      this.attributes[name] = text;
+    },
+  };
 }
 
 // A grid of `count` cells. The document answers for the grid only: asking it for any other
