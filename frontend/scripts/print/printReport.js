@@ -5,7 +5,7 @@
 // the screen never changes.
 import { MODEL_KEYS } from '../engine/pkCore.js';
 import { state, effectiveWeight, effectiveUnit, lastComputation } from '../state/simulationState.js';
-import { readoutNames, readoutTable } from '../format/readoutTable.js';
+import { afterLastDoseHeadings, readoutNames, readoutTable } from '../format/readoutTable.js';
 import { zoneRangeText } from '../format/figureFormat.js';
 import { t } from '../platform/i18n.js';
 import { MODEL_SOURCES } from '../engine/modelSources.js';
@@ -97,8 +97,9 @@ function table(rows) {
 
 // The readouts of the computation being printed, as the card shows them, as text only.
 function readoutsTable() {
-  const { zones, rows } = readoutTable(lastComputation(), byId('readoutThreshold')?.value, t('readouts.not_reached'));
+  const { zones, lastDoseMin, rows } = readoutTable(lastComputation(), byId('readoutThreshold')?.value, t('readouts.not_reached'));
   if (rows.length === 0) return null;
+  const fromLastDose = afterLastDoseHeadings(lastDoseMin);
   const grid = element('table', 'print-table print-readouts');
   const row = (cells) => {
     const tr = element('tr');
@@ -110,8 +111,8 @@ function readoutsTable() {
     t('readouts.col_peak'),
     t('readouts.col_peak_time'),
     ...zones.map((zone) => `${t(`zones.${zone.zoneKey}`)} ${zoneRangeText(zone)}`),
-    t('readouts.col_below'),
-    t('readouts.col_decrement'),
+    t(...fromLastDose['below-time']),
+    t(...fromLastDose['decrement-50']),
   ];
   const head = element('thead');
   head.append(row(headings.map((text) => ['th', text])));

@@ -11,6 +11,7 @@ import { showPlanMessage } from '../../plan/planSession.js';
 import { t } from '../../platform/i18n.js';
 import { caretEdges, gridKeyMove } from './gridKeyboard.js';
 import { fieldTakesPaste, pasteReportKey, pasteWrites, pastedPieces } from './gridPaste.js';
+import { rateIntervalText } from '../../format/rateInterval.js';
 import { byId } from '../../platform/controls.js';
 
 const GRID_ID = 'timelineGrid';
@@ -95,6 +96,7 @@ export function renderTimelineGrid() {
   const fragment = document.createDocumentFragment();
   const bolus = [];
   const rate = [];
+  const times = state.timelineInputs.map((entry) => entry.time);
   state.timelineInputs.forEach((entry, i) => {
     const cell = document.createElement('div');
     cell.className = CELL_CLASS;
@@ -118,6 +120,19 @@ export function renderTimelineGrid() {
     bolusBox.append(bolusCaption, bolusField);
     const rateBox = document.createElement('div');
     rateBox.append(rateCaption, rateField);
+    // The interval the rate doses, told on hover and to screen readers: the rule that a rate
+    // acts before its time point, not after, is the one a reader of the grid cannot guess.
+    const interval = rateIntervalText(times, i);
+    if (interval) {
+      const text = t(...interval);
+      const description = document.createElement('span');
+      description.id = `rate_${i}_interval`;
+      description.hidden = true;
+      description.textContent = text;
+      rateField.title = text;
+      rateField.setAttribute('aria-describedby', description.id);
+      rateBox.append(description);
+    }
 
     cell.append(heading, bolusBox, rateBox);
     fragment.append(cell);
