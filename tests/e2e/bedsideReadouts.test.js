@@ -61,7 +61,7 @@ function rateDescription(index) {
 }
 
 describe('after an infusion stopped before the end', () => {
-  test('70 kg, 0.3 mg/kg/h typed at 0 and 0 at 240 min: the decrement and the threshold count from 235 min', async () => {
+  test('70 kg, 0.3 mg/kg/h typed at 0 and 0 at 240 min: the decrement and the threshold count from 235 min', async (t) => {
     await typeStoppedInfusion();
     assert.equal(await rowHeading('below-time'), 'Below the threshold after the last dose (235 min)');
     for (const [key, name] of MODELS) {
@@ -72,6 +72,7 @@ describe('after an infusion stopped before the end', () => {
       // One decimal is shown: within half a tenth of the stepped reference.
       assert.ok(Math.abs(minutesOf(decrement) - expected.decrementMin) <= 0.051, `${key} decrement ${decrement}, reference ${expected.decrementMin}`);
       assert.ok(Math.abs(minutesOf(below) - expected.belowMin) <= 0.051, `${key} below ${below}, reference ${expected.belowMin}`);
+      t.diagnostic(`${key}: decrement ${decrement} (reference ${expected.decrementMin.toFixed(4)}), below ${below} (reference ${expected.belowMin.toFixed(4)})`);
     }
 
     // The printed report counts from the same moment and says so.
