@@ -38,6 +38,13 @@ function themeColours() {
 let chart = null;
 let chartCanvas = null;
 
+// Views drawn against the chart's plotting area (the dose strip) hear of each new layout.
+const layoutListeners = [];
+export function onChartLayout(listener) {
+  if (typeof listener === 'function') layoutListeners.push(listener);
+}
+const layoutNotice = { id: 'layoutNotice', afterLayout: (laidOut) => layoutListeners.forEach((listener) => listener(laidOut)) };
+
 export function currentChart() {
   return chart;
 }
@@ -51,6 +58,7 @@ export function initChart() {
   const reducedMotion = typeof matchMedia === 'function' ? matchMedia(REDUCED_MOTION_QUERY) : null;
   chart = new Chart(canvas, {
     type: 'line',
+    plugins: [layoutNotice],
     data: { labels: pointLabels(state.timelineInputs), datasets: [] },
     options: {
       animation: chartAnimation(reducedMotion?.matches),
