@@ -135,6 +135,13 @@ test('bars and steps are the grid entries, in each of the three units', async ()
   }
 });
 
+// Space on the focused switch: a key press is delivered once, where the harness repeats a click
+// that seems lost on a busy machine, and a repeated click would switch it back.
+async function toggleSwitch() {
+  await page.driver.executeScript("document.getElementById('chkDoseStrip').focus()");
+  await page.pressFocused(' ');
+}
+
 test('the switch hides and shows the strip, and is remembered', async () => {
   const shown = () => page.isShown('doseChart');
   assert.equal(await page.checked('chkDoseStrip'), true, 'shown at first');
@@ -142,7 +149,7 @@ test('the switch hides and shows the strip, and is remembered', async () => {
   const label = await page.driver.executeScript(() => document.getElementById('chkDoseStrip').labels[0]?.textContent);
   assert.equal(label, catalogue('fr').models.dose_switch);
 
-  await page.click('chkDoseStrip');
+  await toggleSwitch();
   await page.waitFor(async () => !(await shown()), 'the strip to hide');
   assert.equal(await page.storage('dosiris_dose_strip'), 'false');
   await page.open();
@@ -151,7 +158,7 @@ test('the switch hides and shows the strip, and is remembered', async () => {
 
   // Entries typed while it is hidden are there when it is shown again.
   await page.type(bolusField(2), '20');
-  await page.click('chkDoseStrip');
+  await toggleSwitch();
   await page.waitFor(shown, 'the strip to show');
   assert.equal(await page.storage('dosiris_dose_strip'), 'true');
   assert.equal((await readStrip()).boluses[2], 20);

@@ -10,7 +10,7 @@ import { MODEL_SERIES } from '../state/simulationState.js';
 export const PRINT_CHART_WIDTH = 1000;
 export const PRINT_CHART_HEIGHT = 480;
 export const PRINT_CHART_SCALE = 3;
-export const PRINT_STRIP_HEIGHT = 150;
+export const PRINT_STRIP_HEIGHT = 130;
 
 // The light theme's chart colours: paper is white.
 const PAPER_COLOURS = Object.freeze({ grid: 'rgba(51, 65, 85, 0.4)', text: '#334155', legend: '#0f172a' });

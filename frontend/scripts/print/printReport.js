@@ -78,7 +78,11 @@ function chartFigure() {
     item.append(swatch, element('span', 'print-zone-name', zone.name), ' ', element('span', 'print-zone-range', zone.range));
     legend.append(item);
   }
-  figure.append(canvas, strip, legend);
+  // One box for both, so that they are scaled to the same width and a time point falls at the
+  // same x on paper.
+  const charts = element('div', 'print-charts');
+  charts.append(canvas, strip);
+  figure.append(charts, legend);
   return figure;
 }
 
