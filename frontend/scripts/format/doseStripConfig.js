@@ -69,8 +69,9 @@ export function doseTooltipLines(timeline, unit, i, t) {
 
 // The chart library's settings. colours: { bolus, rate, rateCarried, grid, text, legend };
 // axisWidths(chart): { left, right } in CSS pixels, the widths the concentration chart leaves beside its
-// plotting area, so that both plotting areas start and end at the same pixels (null: own widths).
-export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () => null, devicePixelRatio, responsive = true }) {
+// plotting area, so that both plotting areas start and end at the same pixels (null: own widths);
+// timeRange: { min, max } point indices of a zoomed concentration chart, null for every point.
+export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () => null, timeRange = null, devicePixelRatio, responsive = true }) {
   const series = doseSeries(timeline);
   const carried = (ctx) => !series.explicit[ctx.p1DataIndex];
   const fitTo = (side) => (scale) => {
@@ -125,6 +126,7 @@ export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () =>
       scales: {
         x: {
           offset: false,
+          ...(timeRange ? { min: timeRange.min, max: timeRange.max } : {}),
           grid: { color: colours.grid },
           ticks: { color: colours.text },
         },

@@ -6,7 +6,7 @@ import { lastComputation } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
 import { readStored, store } from '../platform/storage.js';
 import { byId } from '../platform/controls.js';
-import { currentChart, onChartLayout } from './chartManager.js';
+import { currentChart, currentZoom, onChartLayout } from './chartManager.js';
 import { frameTask } from './frameTask.js';
 
 const CANVAS_ID = 'doseChart';
@@ -59,6 +59,12 @@ function stripShown() {
   return byId(SWITCH_ID)?.checked !== false;
 }
 
+// The time range of a zoomed concentration chart, which the strip shows too.
+function zoomedTimes() {
+  const zoom = currentZoom();
+  return zoom ? { min: zoom.xMin, max: zoom.xMax } : null;
+}
+
 function configFor(computation) {
   return doseStripConfig({
     timeline: computation.simulationData?.timeline ?? [],
@@ -66,6 +72,7 @@ function configFor(computation) {
     colours: themeColours(),
     t,
     axisWidths: concentrationMargins,
+    timeRange: zoomedTimes(),
   });
 }
 
@@ -87,13 +94,23 @@ export function updateDoseStrip(computation = lastComputation()) {
 }
 
 // A plotting area that no longer matches the concentration chart's (its scale widened, the
-// window was resized) is laid out again at once, in the same frame.
+// window was resized, it was zoomed) is laid out again at once, in the same frame.
 function followLayout() {
   if (!strip || !stripShown()) return;
+  const range = zoomedTimes();
+  const x = strip.config.options.scales.x;
+  const rangeMoved = x.min !== range?.min || x.max !== range?.max;
+  if (rangeMoved && range) {
+    x.min = range.min;
+    x.max = range.max;
+  } else if (rangeMoved) {
+    delete x.min;
+    delete x.max;
+  }
   const margins = concentrationMargins(strip);
   if (!margins || !strip.chartArea) return;
   const ownRight = strip.width - strip.chartArea.right;
-  if (Math.abs(strip.chartArea.left - margins.left) > 0.5 || Math.abs(ownRight - margins.right) > 0.5) {
+  if (rangeMoved || Math.abs(strip.chartArea.left - margins.left) > 0.5 || Math.abs(ownRight - margins.right) > 0.5) {
     stripUpdate.cancel();
     strip.update();
   }

@@ -106,6 +106,11 @@ export class AppPage {
     return this.input.clickAt(x, y);
   }
 
+  // A drag with the primary button between two points of the viewport (CSS pixels).
+  drag(from, to) {
+    return this.input.drag(from, to);
+  }
+
   // Replaces the field's text as a user would; `confirm` then presses Enter ("change").
   type(idOrCss, text, options) {
     return this.input.type(idOrCss, text, options);

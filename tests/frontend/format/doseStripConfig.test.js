@@ -123,6 +123,14 @@ test('no animation, and both plotting-area margins taken from the given widths',
   assert.equal(alone.width, 30);
 });
 
+test('a zoomed time range is the strip\'s too; without one every point is shown', () => {
+  const timeline = timelineOf({}, 30);
+  const zoomed = doseStripConfig({ timeline, unit: INFUSION_UNITS.MG_KG_H, colours: COLOURS, t, timeRange: { min: 2, max: 24 } });
+  assert.deepEqual([zoomed.options.scales.x.min, zoomed.options.scales.x.max], [2, 24]);
+  const whole = config(timeline);
+  assert.equal('min' in whole.options.scales.x || 'max' in whole.options.scales.x, false);
+});
+
 test('the tooltip gives the time, the bolus and the rate of the interval ending there', () => {
   const timeline = timelineOf({ 0: [35, 0.75], 8: [0, 0] });
   const { tooltip } = config(timeline, INFUSION_UNITS.MCG_KG_MIN).options.plugins;
