@@ -38,8 +38,9 @@ function normalised(view, full) {
     if (xMin < full.xMax) xMax = xMin + 1;
     else xMin = Math.max(0, xMax - 1);
   }
-  yMin = Math.max(0, yMin);
-  yMax = Math.min(full.yMax, yMax);
+  // Whole ng/mL at the ends: the axis shows its limits as tick labels.
+  yMin = Math.max(0, Math.floor(yMin));
+  yMax = Math.min(full.yMax, Math.ceil(yMax));
   if (!(yMax > yMin)) return null;
   if (xMin === 0 && xMax === full.xMax && yMin === 0 && yMax === full.yMax) return null;
   return { xMin, xMax, yMin, yMax };

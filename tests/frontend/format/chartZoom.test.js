@@ -25,8 +25,9 @@ test('a drag zooms both axes by pointer only: no wheel, no pinch, no panning', (
 test('the limits a drag leaves become the view; the whole range or an empty one is no zoom', () => {
   const cases = [
     [view(2, 24, 0, 400), view(2, 24, 0, 400)],
-    // Category limits arrive as indices; anything between two points is rounded to one.
-    [view(2.4, 23.6, 12.5, 399.5), view(2, 24, 12.5, 399.5)],
+    // Category limits arrive as indices, anything between two points rounded to one; the
+    // concentrations are widened to whole ng/mL.
+    [view(2.4, 23.6, 7.24, 397.28), view(2, 24, 7, 398)],
     // A box one point wide still shows one interval.
     [view(60, 60, 0, 100), view(59, 60, 0, 100)],
     [view(7, 7, 0, 100), view(7, 8, 0, 100)],
