@@ -23,6 +23,7 @@ import {
   attachTimelineGridHandler,
 } from './views/grid/timelineGrid.js';
 import { renderDataTable } from './views/dataTable.js';
+import { initDoseStrip, refreshDoseStripTheme, updateDoseStrip } from './views/doseStrip.js';
 import { triggerExport } from './report/csvExport.js';
 import { initCalculatorUI } from './views/calculator.js';
 import { initReadoutsUI, renderReadouts } from './views/readoutsView.js';
@@ -87,10 +88,11 @@ function setupEventListeners() {
   setViews({ planChanged: attachUndoHandlers({ readPlan: currentPlan, applyPlan }) });
 }
 
-// The readouts follow every update that rebuilds the table.
+// The readouts and the dose strip follow every update that rebuilds the table.
 function renderTableAndReadouts(simulationData) {
   renderDataTable(simulationData);
   renderReadouts();
+  updateDoseStrip();
 }
 
 setControlReader(windowControls);
@@ -107,6 +109,7 @@ setViews({
   renderTable: renderTableAndReadouts,
 });
 onThemeApplied(refreshChartTheme);
+onThemeApplied(refreshDoseStripTheme);
 
 async function startUp() {
   applyTheme(getStoredTheme());
@@ -137,6 +140,7 @@ async function startUp() {
   }
 
   initChart();
+  initDoseStrip();
   renderTimelineGrid();
   updateDynamicLabels();
   initCalculatorUI();

@@ -9,7 +9,7 @@ import { afterLastDoseHeadings, readoutNames, readoutTable } from '../format/rea
 import { zoneRangeText } from '../format/figureFormat.js';
 import { t } from '../platform/i18n.js';
 import { MODEL_SOURCES } from '../engine/modelSources.js';
-import { drawPrintChart } from './printChart.js';
+import { drawPrintChart, drawPrintDoseStrip } from './printChart.js';
 import { entryRows, reportFacts, tablePages, versionText, zoneLegend, PRODUCT_NAME } from './printEntries.js';
 import { tableRows } from '../format/tableRows.js';
 import { byId, patientNameText } from '../platform/controls.js';
@@ -60,12 +60,15 @@ function header() {
 function chartFigure() {
   const figure = element('figure', 'print-chart');
   const canvas = element('canvas');
-  drawPrintChart(canvas, {
+  const computation = lastComputation();
+  const margins = drawPrintChart(canvas, {
     simulationData: state.currentSimulationData,
     timelineInputs: state.timelineInputs,
     mode: state.currentMode,
     labelFor: (zoneKey) => t(`zones.${zoneKey}`),
   });
+  const strip = element('canvas', 'print-dose-strip');
+  drawPrintDoseStrip(strip, { timeline: computation.simulationData?.timeline ?? [], unit: computation.infusionUnit, t, margins });
   const legend = element('ul', 'print-zones');
   legend.setAttribute('aria-label', t('print.zones_title'));
   for (const zone of zoneLegend(state.currentMode, t)) {
@@ -75,7 +78,11 @@ function chartFigure() {
     item.append(swatch, element('span', 'print-zone-name', zone.name), ' ', element('span', 'print-zone-range', zone.range));
     legend.append(item);
   }
-  figure.append(canvas, legend);
+  // One box for both, so that they are scaled to the same width and a time point falls at the
+  // same x on paper.
+  const charts = element('div', 'print-charts');
+  charts.append(canvas, strip);
+  figure.append(charts, legend);
   return figure;
 }
 

@@ -106,6 +106,11 @@ export class AppPage {
     return this.input.clickAt(x, y);
   }
 
+  // A drag with the primary button between two points of the viewport (CSS pixels).
+  drag(from, to) {
+    return this.input.drag(from, to);
+  }
+
   // Replaces the field's text as a user would; `confirm` then presses Enter ("change").
   type(idOrCss, text, options) {
     return this.input.type(idOrCss, text, options);
@@ -213,7 +218,7 @@ export class AppPage {
     return result.value;
   }
 
-  // The chart's update, the table's text and the readouts follow an edit one frame after the
+  // The chart's update, the dose strip, the table's text and the readouts follow an edit one frame after the
   // frame that shows it: waits until none is still waiting. A page that stops drawing frames
   // fails the wait after timeoutMs instead of holding the driver.
   async viewsSettled(timeoutMs = 10000) {
@@ -221,12 +226,12 @@ export class AppPage {
       `const done = arguments[arguments.length - 1];
        const timeoutMs = arguments[0];
        const base = document.baseURI;
-       const views = ['scripts/views/chartManager.js', 'scripts/views/dataTable.js', 'scripts/views/readoutsView.js'];
+       const views = ['scripts/views/chartManager.js', 'scripts/views/dataTable.js', 'scripts/views/readoutsView.js', 'scripts/views/doseStrip.js'];
        Promise.all(views.map((view) => import(new URL(view, base).href)))
-         .then(([chart, table, readouts]) => {
+         .then(([chart, table, readouts, strip]) => {
            const watchdog = setTimeout(() => done('still pending after ' + timeoutMs + ' ms'), timeoutMs);
            const poll = () => {
-             if (chart.chartUpdatePending() || table.tableWritePending() || readouts.readoutsPending()) return requestAnimationFrame(poll);
+             if (chart.chartUpdatePending() || table.tableWritePending() || readouts.readoutsPending() || strip.doseStripPending()) return requestAnimationFrame(poll);
              clearTimeout(watchdog);
              done(null);
            };

@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 170;
+const KEY_COUNT = 183;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -75,6 +75,12 @@ test('placeholders: exactly these keys carry them, in every language', () => {
     'timeline.rate_acts_first': ['{from}', '{to}', '{next}'],
     'readouts.col_below_from': ['{time}'],
     'readouts.col_decrement_from': ['{time}'],
+    'models.dose_bolus_at': ['{mg}', '{time}'],
+    'models.dose_infusion_run': ['{rate}', '{unit}', '{from}', '{to}'],
+    'models.dose_rate': ['{unit}'],
+    'models.dose_tooltip_bolus': ['{mg}'],
+    'models.dose_tooltip_rate': ['{rate}', '{unit}'],
+    'models.zoom_shown': ['{from}', '{to}', '{low}', '{high}'],
   };
   for (const lang of LANGS) {
     for (const key of keysOf(catalogues[lang])) {

@@ -103,7 +103,7 @@ test('a storage that refuses writes does not stop the theme from applying', () =
   }
 });
 
-// The style sheet itself: each theme block lists the 21 tokens with the values as written.
+// The style sheet itself: each theme block lists the palette's tokens with the values as written.
 function tokenBlocks(css) {
   const blocks = {};
   for (const match of css.matchAll(/([^{}]+)\{([^{}]*)\}/g)) {
