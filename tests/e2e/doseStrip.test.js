@@ -185,6 +185,7 @@ test('the text alternative and the labels follow the entries and the language', 
 });
 
 test('the strip takes each theme\'s colours; one screenshot per theme', async () => {
+  await page.session.setViewport(1280, 800);
   await page.type(bolusField(0), '35');
   await page.type(rateField(0), '0.75');
   await page.type(rateField(8), '0');
@@ -196,7 +197,8 @@ test('the strip takes each theme\'s colours; one screenshot per theme', async ()
     const rate = await page.cssVariable('--dose-rate');
     assert.deepEqual(strip.colours, { bolus, rate }, theme);
     await page.chartAnimationDone();
-    await page.driver.executeScript('document.activeElement?.blur(); window.scrollTo(0, 0)');
+    // The strip at the foot of the window, the chart above it.
+    await page.driver.executeScript("document.activeElement?.blur(); document.getElementById('doseStripCard').scrollIntoView({ block: 'end' })");
     await page.session.screenshot(`dose-strip-${theme}`);
   }
 });
