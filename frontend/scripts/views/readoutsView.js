@@ -31,7 +31,7 @@ function headRow(zones) {
   for (const zone of zones) {
     const th = cell('th', t(`zones.${zone.zoneKey}`), HEAD_CLASS);
     th.dataset.zone = zone.zoneKey;
-    th.append(document.createElement('br'), cell('span', zoneRangeText(zone), 'font-normal text-[10px]'));
+    th.append(document.createElement('br'), cell('span', zoneRangeText(zone), 'font-normal text-[0.625rem]'));
     row.append(th);
   }
   row.append(cell('th', t('readouts.col_below'), HEAD_CLASS));
