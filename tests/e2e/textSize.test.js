@@ -92,9 +92,29 @@ function controlsInPage(scope) {
   };
 }
 
+// Grid cells out of view skip their layout until first shown ([content-visibility:auto]) and
+// only then take their real height: each is brought into view once, a few frames apart, so that
+// the boxes compared are the ones a user sees.
+async function showEveryGridCell() {
+  await page.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const grid = document.getElementById('timelineGrid');
+    grid.scrollIntoView({ block: 'center' });
+    const frames = (n) => new Promise((resolve) => { const step = () => (n-- > 0 ? requestAnimationFrame(step) : resolve()); step(); });
+    (async () => {
+      for (let left = 0; left < grid.scrollWidth; left += grid.clientWidth / 2) {
+        grid.scrollLeft = left;
+        await frames(2);
+      }
+      grid.scrollLeft = 0;
+      window.scrollTo(0, 0);
+      await frames(2);
+    })().then(() => done());`);
+}
+
 test('at 200 % in 1280 x 800: no control overlaps another, none is cut off, all can be reached', async () => {
   await page.select('selectTextSize', '200');
-  await page.nextFrames(3);
+  await showEveryGridCell();
   const layout = await page.driver.executeScript(`return (${controlsInPage})(null)`);
   assert.deepEqual(layout.viewport, [1280, 800]);
   assert.ok(layout.count > 100, `${layout.count} controls looked at`);
