@@ -45,7 +45,9 @@ test('the high-contrast theme applies from the selector and is still in force af
 });
 
 // The chart's options and what its canvas shows: for each band tall enough to look at, the pixels
-// around its label's centre and along its top edge; the tick labels left of the plot; a grid line.
+// around its label's centre and along its lower boundary (each band's edge line straddles its
+// box, and the band above is drawn later, so a band's edge shows at its bottom); the tick labels
+// left of the plot; a grid line.
 async function chartPainted() {
   await page.viewsSettled();
   await page.chartAnimationDone();
@@ -68,10 +70,10 @@ async function chartPainted() {
       const middle = (upper + lower) / 2;
       const centre = (left + right) / 2;
       return {
-        key, height: lower - upper, fill: band.backgroundColor, edge: band.borderColor, edgeWidth: band.borderWidth,
+        key, height: lower - upper, onGridLine: y.ticks.some((tick) => tick.value === band.yMin), fill: band.backgroundColor, edge: band.borderColor, edgeWidth: band.borderWidth,
         label: band.label.color,
         aroundLabel: pixels(centre - 30, middle - 4, centre + 30, middle + 4),
-        alongEdge: [0.3, 0.6, 0.9].flatMap((f) => pixels(left + f * (right - left), upper, left + f * (right - left), upper + 3)),
+        alongEdge: [0.3, 0.6, 0.9].flatMap((f) => pixels(left + f * (right - left) - 8, lower - 2, left + f * (right - left) + 8, lower + 2)),
       };
     });
     const ticks = y.ticks.map((_, i) => y.getPixelForTick(i));
@@ -111,8 +113,11 @@ test('the chart is painted in the theme: edged bands, white labels, ticks, grid 
   for (const band of tall) {
     assert.ok(contains(band.aroundLabel, rgba(band.label)), `${band.key}: its label is drawn in ${band.label}`);
     assert.ok(contains(band.aroundLabel, rgba(band.fill), 3), `${band.key}: its fill ${band.fill} is drawn`);
-    assert.ok(contains(band.alongEdge, rgba(band.edge), 3), `${band.key}: its edge ${band.edge} is drawn`);
   }
+  // Where a band starts on a grid line, the grid line is drawn over its edge.
+  const edged = tall.filter((band) => !band.onGridLine);
+  assert.ok(edged.length >= 2, `${edged.length} band edges off the grid lines`);
+  for (const band of edged) assert.ok(contains(band.alongEdge, rgba(band.edge), 3), `${band.key}: its edge ${band.edge} is drawn`);
   assert.ok(contains(chart.tickLabels, rgba(TOKENS['chart-tick'])), 'tick labels');
   assert.ok(contains(chart.yTitle, rgba(TOKENS['chart-text'])), 'axis title');
   assert.ok(contains(chart.gridLine, rgba(TOKENS['chart-grid']), 3), 'grid line');
