@@ -122,7 +122,7 @@ test('at 200 % in 1280 x 800: no control overlaps another, none is cut off, all 
   assert.deepEqual(layout.unreachable, []);
   assert.deepEqual(layout.cut, []);
   assert.ok(layout.pageWidth <= 1280, `the page is ${layout.pageWidth} px wide`);
-  const header = await page.rect('header');
+  const header = await page.rect('body > header');
   assert.ok(header.height > 100, `the header wraps over several rows (${header.height} px)`);
 });
 
@@ -139,15 +139,15 @@ test('at 200 % the grid scrolls to its last point and takes typing there', async
   assert.equal(typed, 12);
 });
 
-// [button that opens it, its box, its last field]
+// [button that opens it, its box, its last field, its close button]
 const DIALOGS = [
-  ['btnOpenCalc', '#modalCalc > div', 'calcStockConc'],
-  ['btnTarget', '#modalTarget > div', 'targetMaxRate'],
+  ['btnOpenCalc', '#modalCalc > div', 'calcStockConc', 'btnCloseCalc'],
+  ['btnTarget', '#modalTarget > div', 'targetMaxRate', 'btnCloseTarget'],
 ];
 
 test('at 200 % each dialog scrolls inside itself to its last field, which then works', async () => {
   await page.select('selectTextSize', '200');
-  for (const [opener, box, field] of DIALOGS) {
+  for (const [opener, box, field, close] of DIALOGS) {
     await page.click(opener);
     await page.waitFor(() => page.isShown(box), `${opener}: the dialog`);
     await page.animationsDone();
@@ -167,7 +167,7 @@ test('at 200 % each dialog scrolls inside itself to its last field, which then w
     assert.ok(reached.boxScroll > 0 && reached.inside && reached.hit, `${opener}: ${JSON.stringify(reached)}`);
     await page.type(field, '25');
     assert.equal(await page.value(field), '25');
-    await page.pressEscape(field);
+    await page.click(close);
     await page.waitFor(async () => !(await page.isShown(box)), `${opener}: the dialog to close`);
   }
 });
