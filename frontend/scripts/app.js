@@ -15,6 +15,7 @@ import {
 } from './state/simulationState.js';
 import { initI18n, getCurrentLang } from './platform/i18n.js';
 import { applyTheme, getStoredTheme, onThemeApplied } from './platform/theme.js';
+import { applyTextSize, getStoredTextSize, onTextSizeApplied } from './platform/textSize.js';
 import { initChart, updateChartSeries, relabelChart, refreshChartTheme } from './views/chartManager.js';
 import {
   renderTimelineGrid,
@@ -71,6 +72,10 @@ function onThemeChange(event) {
   applyTheme(event.currentTarget.value);
 }
 
+function onTextSizeChange(event) {
+  applyTextSize(event.currentTarget.value);
+}
+
 function setupEventListeners() {
   attachTimelineGridHandler();
   byId('btnEsk')?.addEventListener('click', () => setMode(MODES.ESKETAMINE));
@@ -110,9 +115,12 @@ setViews({
 });
 onThemeApplied(refreshChartTheme);
 onThemeApplied(refreshDoseStripTheme);
+onTextSizeApplied(refreshChartTheme);
+onTextSizeApplied(refreshDoseStripTheme);
 
 async function startUp() {
   applyTheme(getStoredTheme());
+  applyTextSize(getStoredTextSize());
   await initI18n();
   updateVersionDisplay();
 
@@ -125,6 +133,11 @@ async function startUp() {
   if (selectTheme) {
     selectTheme.value = getStoredTheme();
     selectTheme.addEventListener('change', onThemeChange);
+  }
+  const selectTextSize = byId('selectTextSize');
+  if (selectTextSize) {
+    selectTextSize.value = getStoredTextSize();
+    selectTextSize.addEventListener('change', onTextSizeChange);
   }
   const timerInput = byId('timerInput');
   if (timerInput) {

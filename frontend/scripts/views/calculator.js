@@ -174,7 +174,7 @@ function onDoseInput(event) {
 }
 
 const CHOICE_CLASS =
-  'px-2 py-1 rounded-md text-[10px] font-bold bg-[var(--btn-bg)] hover:bg-[var(--btn-bg-hover)] ' +
+  'px-2 py-1 rounded-md text-[0.625rem] font-bold bg-[var(--btn-bg)] hover:bg-[var(--btn-bg-hover)] ' +
   'text-[var(--text-1)] border border-[var(--border-soft)] transition-colors';
 const CHOICE_LABEL_KEYS = Object.freeze({ racemic: 'syringe.racemic', esketamine: 'syringe.esketamine', dilution: 'syringe.dilution' });
 

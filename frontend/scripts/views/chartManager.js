@@ -7,6 +7,7 @@ import { AXIS_TITLES, chartDescription, pointLabels, scaleMaximum, seriesDataset
 import { bandsInView, keyboardZoom, viewFromScales, zoomDescription, zoomPluginOptions } from '../format/chartZoom.js';
 import { state } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
+import { textScale } from '../platform/textSize.js';
 import { frameTask } from './frameTask.js';
 import { byId } from '../platform/controls.js';
 
@@ -29,16 +30,59 @@ function zoneLabel(zoneKey) {
   return t(`zones.${zoneKey}`);
 }
 
+const ZONE_KEYS = thresholdsOf().zones.map((zone) => zone.zoneKey);
+// The chart library's own size for its texts, in pixels at the normal text size.
+const CHART_FONT_SIZE = 12;
+
+// The theme's colours for the chart, from the style sheet. A token the theme leaves unset reads
+// as '' and leaves the chart library's default (ticks, tooltip) or the zone's own colour.
 function themeColours() {
   if (typeof document === 'undefined' || typeof getComputedStyle !== 'function') {
-    return { grid: '', text: '', legend: '' };
+    return { grid: '', text: '', legend: '', tick: '', tooltip: { bg: '', text: '', border: '' }, zones: {}, zoneLabel: '' };
   }
   const style = getComputedStyle(document.documentElement);
+  const token = (name) => style.getPropertyValue(`--${name}`).trim();
+  const zones = {};
+  for (const key of ZONE_KEYS) zones[key] = { fill: token(`zone-${key}-fill`), edge: token(`zone-${key}-edge`) };
   return {
-    grid: style.getPropertyValue('--chart-grid').trim(),
-    text: style.getPropertyValue('--chart-text').trim(),
-    legend: style.getPropertyValue('--chart-legend').trim(),
+    grid: token('chart-grid'),
+    text: token('chart-text'),
+    legend: token('chart-legend'),
+    tick: token('chart-tick'),
+    tooltip: { bg: token('chart-tooltip-bg'), text: token('chart-tooltip-text'), border: token('chart-tooltip-border') },
+    zones,
+    zoneLabel: token('zone-label'),
   };
+}
+
+// The theme's colours and the text size, as the chart's options; set at start and again at
+// every change of either.
+let look = { zones: {}, label: '', scale: 1 };
+
+function applyLook(options) {
+  const colours = themeColours();
+  const scale = textScale();
+  const font = { size: CHART_FONT_SIZE * scale };
+  look = { zones: colours.zones, label: colours.zoneLabel, scale };
+  for (const axis of [options.scales.x, options.scales.y]) {
+    axis.ticks ??= {};
+    axis.title.color = colours.text;
+    axis.title.font = { ...font };
+    axis.grid.color = colours.grid;
+    axis.ticks.color = colours.tick || undefined;
+    axis.ticks.font = { ...font };
+  }
+  options.plugins.tooltip ??= {};
+  const { legend, tooltip } = options.plugins;
+  legend.labels.color = colours.legend;
+  legend.labels.font = { ...font };
+  tooltip.backgroundColor = colours.tooltip.bg || undefined;
+  tooltip.titleColor = colours.tooltip.text || undefined;
+  tooltip.bodyColor = colours.tooltip.text || undefined;
+  tooltip.borderColor = colours.tooltip.border || undefined;
+  tooltip.borderWidth = colours.tooltip.border ? 1 : 0;
+  tooltip.titleFont = { ...font, weight: 'bold' };
+  tooltip.bodyFont = { ...font };
 }
 
 // The chart on screen, made once for its canvas.
@@ -72,34 +116,38 @@ export function initChart() {
   const canvas = byId(CANVAS_ID);
   if (!canvas) return null;
   if (chart && chartCanvas === canvas) return chart;
-  const colours = themeColours();
   const reducedMotion = typeof matchMedia === 'function' ? matchMedia(REDUCED_MOTION_QUERY) : null;
+  const options = {
+    animation: chartAnimation(reducedMotion?.matches),
+    responsive: true,
+    maintainAspectRatio: false,
+    scales: {
+      y: {
+        beginAtZero: true,
+        max: thresholdsOf(state.currentMode).maxScale,
+        title: { display: true, text: AXIS_TITLES.y },
+        grid: {},
+        ticks: {},
+      },
+      x: {
+        title: { display: true, text: AXIS_TITLES.x },
+        grid: {},
+        ticks: {},
+      },
+    },
+    plugins: {
+      legend: { labels: {} },
+      tooltip: {},
+      annotation: { annotations: {} },
+      zoom: zoomPluginOptions({ onZoomComplete: ({ chart: dragged }) => zoomDragged(dragged), colours: DRAG_BOX }),
+    },
+  };
+  applyLook(options);
   chart = new Chart(canvas, {
     type: 'line',
     plugins: [layoutNotice],
     data: { labels: pointLabels(state.timelineInputs), datasets: [] },
-    options: {
-      animation: chartAnimation(reducedMotion?.matches),
-      responsive: true,
-      maintainAspectRatio: false,
-      scales: {
-        y: {
-          beginAtZero: true,
-          max: thresholdsOf(state.currentMode).maxScale,
-          title: { display: true, text: AXIS_TITLES.y, color: colours.text },
-          grid: { color: colours.grid },
-        },
-        x: {
-          title: { display: true, text: AXIS_TITLES.x, color: colours.text },
-          grid: { color: colours.grid },
-        },
-      },
-      plugins: {
-        legend: { labels: { color: colours.legend } },
-        annotation: { annotations: {} },
-        zoom: zoomPluginOptions({ onZoomComplete: ({ chart: dragged }) => zoomDragged(dragged), colours: DRAG_BOX }),
-      },
-    },
+    options,
   });
   // The preference can change while the window is open; the next update follows it.
   reducedMotion?.addEventListener?.('change', (event) => {
@@ -157,7 +205,7 @@ export function adjustChartYScale(target, mode, datasets) {
 
 export function updateChartAnnotations(target, mode, currentYMax) {
   if (!target) return;
-  const bands = zoneBands(mode, currentYMax, zoneLabel);
+  const bands = zoneBands(mode, currentYMax, zoneLabel, look);
   target.options.plugins.annotation.annotations = target === chart ? bandsInView(bands, zoomView) : bands;
 }
 
@@ -228,16 +276,11 @@ function attachZoomControls() {
   });
 }
 
+// A theme or text-size change: colours and sizes at once, with the data as they are.
 export function refreshChartTheme() {
   if (!chart) return;
-  const colours = themeColours();
-  const { x, y } = chart.options.scales;
-  y.title.color = colours.text;
-  y.grid.color = colours.grid;
-  x.title.color = colours.text;
-  x.grid.color = colours.grid;
-  chart.options.plugins.legend.labels.color = colours.legend;
-  updateChartAnnotations(chart, state.currentMode, zoomView ? fullYMax : y.max);
+  applyLook(chart.options);
+  updateChartAnnotations(chart, state.currentMode, zoomView ? fullYMax : chart.options.scales.y.max);
   chartUpdate.cancel();
   chart.update();
 }

@@ -49,7 +49,7 @@ function readoutLabel(readout, zones, lastDoseMin) {
   const zone = zones.find((entry) => `time-in-${entry.zoneKey}` === readout);
   if (zone) {
     label.dataset.zone = zone.zoneKey;
-    label.append(t(`zones.${zone.zoneKey}`), document.createElement('br'), cell('span', zoneRangeText(zone), 'font-normal text-[10px]'));
+    label.append(t(`zones.${zone.zoneKey}`), document.createElement('br'), cell('span', zoneRangeText(zone), 'font-normal text-[0.625rem]'));
     return label;
   }
   const fromLastDose = afterLastDoseHeadings(lastDoseMin)[readout];

@@ -20,11 +20,11 @@ const GRID_ID = 'timelineGrid';
 // of view skip layout and paint ([content-visibility:auto]): a keystroke may rewrite up to 500
 // carried rates, and only the few cells on screen then cost a relayout.
 const CELL_CLASS =
-  'timeline-cell flex min-w-[80px] flex-1 flex-col gap-1.5 rounded-xl border border-[var(--border-soft)] ' +
+  'timeline-cell flex min-w-[5rem] flex-1 flex-col gap-1.5 rounded-xl border border-[var(--border-soft)] ' +
   'bg-[var(--surface-3)] p-2 text-center text-xs ' +
-  '[content-visibility:auto] [contain-intrinsic-size:auto_80px_auto_1px]';
+  '[content-visibility:auto] [contain-intrinsic-size:auto_5rem_auto_1px]';
 const TIME_CLASS = 'timeline-time border-b border-[var(--border-soft)] pb-1 font-bold text-amber-400';
-const CAPTION_CLASS = 'timeline-caption mb-0.5 block text-[10px] text-[var(--text-3)]';
+const CAPTION_CLASS = 'timeline-caption mb-0.5 block text-[0.625rem] text-[var(--text-3)]';
 const FIELD_BASE = 'w-full rounded border py-1 text-center outline-none';
 const BOLUS_CLASS =
   `${FIELD_BASE} timeline-bolus border-[var(--border)] bg-[var(--surface-2)] text-[var(--text-1)] ` +
