@@ -70,9 +70,11 @@ export function doseTooltipLines(timeline, unit, i, t) {
 // The chart library's settings. colours: { bolus, rate, rateCarried, grid, text, legend };
 // axisWidths(chart): { left, right } in CSS pixels, the widths the concentration chart leaves beside its
 // plotting area, so that both plotting areas start and end at the same pixels (null: own widths);
-// timeRange: { min, max } point indices of a zoomed concentration chart, null for every point.
-export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () => null, timeRange = null, devicePixelRatio, responsive = true }) {
+// timeRange: { min, max } point indices of a zoomed concentration chart, null for every point;
+// fontSize: the texts' size in CSS pixels (the chosen text size), unset for the library's own.
+export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () => null, timeRange = null, fontSize, devicePixelRatio, responsive = true }) {
   const series = doseSeries(timeline);
+  const font = fontSize ? { font: { size: fontSize } } : {};
   const carried = (ctx) => !series.explicit[ctx.p1DataIndex];
   const fitTo = (side) => (scale) => {
     const widths = axisWidths(scale.chart);
@@ -128,14 +130,14 @@ export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () =>
           offset: false,
           ...(timeRange ? { min: timeRange.min, max: timeRange.max } : {}),
           grid: { color: colours.grid },
-          ticks: { color: colours.text },
+          ticks: { color: colours.text, ...font },
         },
         [BOLUS_AXIS]: {
           position: 'left',
           beginAtZero: true,
           grace: '10%',
           grid: { color: colours.grid },
-          ticks: { color: colours.bolus, maxTicksLimit: 4 },
+          ticks: { color: colours.bolus, maxTicksLimit: 4, ...font },
           afterFit: fitTo('left'),
         },
         [RATE_AXIS]: {
@@ -144,12 +146,12 @@ export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () =>
           grace: '10%',
           grid: { drawOnChartArea: false },
           // Inside the plotting area: the concentration chart leaves hardly any room on its right.
-          ticks: { color: colours.rate, maxTicksLimit: 4, mirror: true },
+          ticks: { color: colours.rate, maxTicksLimit: 4, mirror: true, ...font },
           afterFit: fitTo('right'),
         },
       },
       plugins: {
-        legend: { labels: { color: colours.legend, boxHeight: 8 } },
+        legend: { labels: { color: colours.legend, boxHeight: 8, ...font } },
         annotation: { annotations: {} },
         tooltip: {
           filter: (item) => item.datasetIndex === RATE_DATASET,

@@ -34,6 +34,11 @@ const ZONE_KEYS = thresholdsOf().zones.map((zone) => zone.zoneKey);
 // The chart library's own size for its texts, in pixels at the normal text size.
 const CHART_FONT_SIZE = 12;
 
+// The size of the charts' texts at the chosen text size, in CSS pixels.
+export function chartFontSize() {
+  return CHART_FONT_SIZE * textScale();
+}
+
 // The theme's colours for the chart, from the style sheet. A token the theme leaves unset reads
 // as '' and leaves the chart library's default (ticks, tooltip) or the zone's own colour.
 function themeColours() {
@@ -62,7 +67,7 @@ let look = { zones: {}, label: '', scale: 1 };
 function applyLook(options) {
   const colours = themeColours();
   const scale = textScale();
-  const font = { size: CHART_FONT_SIZE * scale };
+  const font = { size: chartFontSize() };
   look = { zones: colours.zones, label: colours.zoneLabel, scale };
   for (const axis of [options.scales.x, options.scales.y]) {
     axis.ticks ??= {};

@@ -6,7 +6,7 @@ import { lastComputation } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
 import { readStored, store } from '../platform/storage.js';
 import { byId } from '../platform/controls.js';
-import { currentChart, currentZoom, onChartLayout } from './chartManager.js';
+import { chartFontSize, currentChart, currentZoom, onChartLayout } from './chartManager.js';
 import { frameTask } from './frameTask.js';
 
 const CANVAS_ID = 'doseChart';
@@ -73,6 +73,7 @@ function configFor(computation) {
     t,
     axisWidths: concentrationMargins,
     timeRange: zoomedTimes(),
+    fontSize: chartFontSize(),
   });
 }
 

@@ -156,3 +156,13 @@ test('the text alternative lists every bolus and every infused run, or says ther
   assert.equal(doseDescription(timelineOf({ 0: [0, 0] }), INFUSION_UNITS.MG_KG_H, t), 'models.dose_chart_label models.dose_none');
   assert.equal(doseDescription([], INFUSION_UNITS.MG_KG_H, t), 'models.dose_chart_label models.dose_none');
 });
+
+test("the strip's texts follow the chosen text size, and keep the library's size without one", () => {
+  const timeline = timelineOf({ 0: [35, 0.3] });
+  const sized = doseStripConfig({ timeline, unit: INFUSION_UNITS.MG_KG_H, colours: COLOURS, t, fontSize: 24 });
+  const { scales, plugins } = sized.options;
+  for (const ticks of [scales.x.ticks, ...Object.values(scales).map((scale) => scale.ticks)]) assert.equal(ticks.font.size, 24);
+  assert.equal(plugins.legend.labels.font.size, 24);
+  const plain = config(timeline);
+  assert.equal(plain.options.scales.x.ticks.font, undefined);
+});
