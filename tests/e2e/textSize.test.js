@@ -77,8 +77,16 @@ function controlsInPage(scope) {
   for (const { name: label, element } of boxes) {
     element.scrollIntoView({ block: 'center', inline: 'center' });
     const r = element.getBoundingClientRect();
-    const inside = r.width > 0 && r.height > 0 && r.left >= -0.5 && r.top >= -0.5 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
-    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    // A scroll region larger than the window (the readouts at 200 %) is reached when the part of
+    // it the window shows is itself: it is judged by that part.
+    const larger = r.width > innerWidth || r.height > innerHeight;
+    const shown = larger
+      ? { left: Math.max(r.left, 0), top: Math.max(r.top, 0), right: Math.min(r.right, innerWidth), bottom: Math.min(r.bottom, innerHeight) }
+      : r;
+    const inside = larger
+      ? shown.right > shown.left && shown.bottom > shown.top
+      : r.width > 0 && r.height > 0 && r.left >= -0.5 && r.top >= -0.5 && r.right <= innerWidth + 0.5 && r.bottom <= innerHeight + 0.5;
+    const hit = document.elementFromPoint((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
     if (!inside || !(hit === element || element.contains(hit))) unreachable.push(`${label} (${inside ? `covered by ${hit?.id || hit?.tagName}` : 'outside the viewport'})`);
     if (element.tagName === 'BUTTON' && element.scrollWidth > element.clientWidth + 1) cut.push(label);
   }
