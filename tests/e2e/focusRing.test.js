@@ -1,5 +1,6 @@
-// Where the keyboard is can be seen in every theme: each control reached with Tab draws a ring
-// at least 2 px wide whose colour stands out from the page's background by 3:1 or more.
+// Where the keyboard is can be seen in every theme: each control reached with Tab draws a ring,
+// the engine's own or one at least 2 px wide whose colour stands out from the page's background
+// by 3:1 or more.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { sessionPerFile } from './support/perFile.js';
@@ -53,7 +54,9 @@ for (const theme of THEMES) {
       await page.animationsDone();
       const ring = await ringOfFocused();
       const ratio = contrast(ring.ring, ring.background);
-      if (ring.style === 'none' || ring.width < 2 || ratio < 3) faults.push(`${ring.id}: ${ring.style} ${ring.width}px, ${ratio.toFixed(2)}:1`);
+      // 'auto' is the engine's own ring, drawn in its own colours.
+      const visible = ring.style === 'auto' || (ring.style !== 'none' && ring.width >= 2 && ratio >= 3);
+      if (!visible) faults.push(`${ring.id}: ${ring.style} ${ring.width}px, ${ratio.toFixed(2)}:1`);
     }
     assert.deepEqual(faults, []);
   });
