@@ -276,7 +276,10 @@ export class EngineInput {
   // the key's keyup.
   async pressFocused(key, { shift = false } = {}) {
     if (this.webDriverInput) {
-      const named = { Enter: Key.ENTER, Tab: Key.TAB, Escape: Key.ESCAPE, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT };
+      const named = {
+        Enter: Key.ENTER, Tab: Key.TAB, Escape: Key.ESCAPE, ' ': Key.SPACE,
+        ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
+      };
       const code = named[key] ?? key;
       let actions = this.driver.actions({ async: true });
       if (shift) actions = actions.keyDown(Key.SHIFT);
@@ -292,6 +295,23 @@ export class EngineInput {
     const name = X_KEY_NAMES[key] ?? key;
     await run('xdotool', ['key', '--clearmodifiers', shift ? `shift+${name}` : name]);
     await waitUntil(() => this.driver.executeScript('return window.__dosirisKeyUp === true'), { timeoutMs: 5000, message: `the key ${key} to reach the page` });
+  }
+
+  // Real key presses of `text` into whatever has the focus, which no click or script moves
+  // there first; each key is sent once the focused field shows the one before (WebKit loses keys
+  // sent faster than it takes them).
+  async typeFocused(text) {
+    const focusedText = () => this.driver.executeScript('return document.activeElement?.value ?? null');
+    for (const character of text) {
+      const before = await focusedText();
+      if (this.webDriverInput) {
+        const key = character === '\b' ? Key.BACK_SPACE : character;
+        await this.driver.actions({ async: true }).keyDown(key).keyUp(key).perform();
+      } else {
+        await run('xdotool', ['key', '--clearmodifiers', X_KEY_NAMES[character] ?? character]);
+      }
+      await waitUntil(async () => (await focusedText()) !== before, { timeoutMs: 5000, message: `the key "${character}" to reach the focused field` });
+    }
   }
 
   // A real X key press (WebKit) in the field, focused first if it is not; done once the page has

@@ -223,7 +223,7 @@ let calculatorDialog = modalDialog({});
 
 export function initCalculatorUI() {
   const overlay = byId('modalCalc');
-  calculatorDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('calcTitle') });
+  calculatorDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('calcTitle'), closesOnEscape: false });
   byId('btnOpenCalc')?.addEventListener('click', openCalculator);
   closeDialogOn({ closeButton: byId('btnCloseCalc'), overlay: byId('modalCalc') }, closeCalculator);
   for (const id of Object.keys(CALC_PAIRS)) byId(id)?.addEventListener('input', onDoseInput);

@@ -71,7 +71,7 @@ function closeSource() {
 
 export function initModelSourcesUI() {
   const overlay = byId('modalSource');
-  sourceDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('sourceTitle') });
+  sourceDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('sourceTitle'), close: closeSource });
   for (const { key, model } of MODEL_LIST) {
     const button = byId(infoButtonIdOf(key));
     if (!button) continue;

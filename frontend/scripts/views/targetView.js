@@ -215,7 +215,7 @@ function applyTarget() {
 
 export function initTargetUI() {
   const overlay = byId('modalTarget');
-  targetDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('targetTitle') });
+  targetDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('targetTitle'), close: closeTarget });
   byId('btnTarget')?.addEventListener('click', openTarget);
   closeDialogOn({ closeButton: byId('btnCloseTarget'), overlay: byId('modalTarget') }, closeTarget);
   byId('btnTargetApply')?.addEventListener('click', applyTarget);

@@ -155,6 +155,11 @@ export class AppPage {
     return this.input.pressFocused(key, options);
   }
 
+  // Real key presses typed into the focused field, without clicking it first.
+  typeFocused(text) {
+    return this.input.typeFocused(text);
+  }
+
   // A paste of `text` into the field: the paste event carrying it, raised in the page in both
   // engines (WebKit's driver sends no keys, and the sessions set up no system clipboard). The
   // engine's own paste does not follow, so only what the page does with the event shows.
