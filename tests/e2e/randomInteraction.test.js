@@ -4,6 +4,10 @@
 // engine gives for the state's entries, and that no "NaN" or "Infinity" shows anywhere.
 // The run is seeded; a failure prints the seed and the last actions:
 //   DOSIRIS_RANDOM_SEED=<seed> DOSIRIS_RANDOM_ACTIONS=<n> node --test tests/e2e/randomInteraction.test.js
+// Every 1,000 actions it prints "random interaction: <n> actions done" (the soak reads the memory
+// there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints the page's counts every n actions (DOM
+// nodes, chart instances, undo steps; in Chromium, after a forced garbage collection, the heap
+// and the DevTools DOM counters), to find what grows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from './support/page.js';
@@ -14,6 +18,8 @@ const page = sessionPerFile({ openFirst: FRENCH_DARK });
 
 const SEED = Number.parseInt(process.env.DOSIRIS_RANDOM_SEED ?? '', 10) || (Date.now() % 2 ** 31);
 const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 2000;
+const PROBE_EVERY = Number.parseInt(process.env.DOSIRIS_RANDOM_PROBE_EVERY ?? '', 10) || 0;
+const MILESTONE = 1000;
 
 // mulberry32: small, fast, and the same sequence for the same seed everywhere.
 function prng(seed) {
@@ -231,6 +237,36 @@ async function performRealPrepared(action, element) {
   await keys.perform();
 }
 
+// The page's own counts, read in the page.
+function pageCountsInPage() {
+  const undo = window.__randomCheck.undo;
+  return {
+    domElements: document.getElementsByTagName('*').length,
+    charts: Object.keys(Chart.instances).length,
+    undoSteps: undo ? undo.undoDepth() : null,
+  };
+}
+
+// What a probe prints: the page's counts and, in Chromium, the heap after a forced collection.
+async function probe(n) {
+  const counts = await page.driver.executeScript(`return (${pageCountsInPage})()`);
+  if (page.session.engine === 'chromium') {
+    const cdp = (command, params = {}) => page.driver.sendAndGetDevToolsCommand(command, params);
+    await cdp('HeapProfiler.collectGarbage');
+    const heap = await cdp('Runtime.getHeapUsage');
+    const dom = await cdp('Memory.getDOMCounters');
+    Object.assign(counts, { heapUsedMiB: +(heap.usedSize / 2 ** 20).toFixed(2), ...dom });
+  }
+  console.log(`random interaction probe after ${n} actions: ${JSON.stringify(counts)}`);
+}
+
+// Milestones and probes fall due when the count of actions done passes a multiple.
+async function afterActions(before, after) {
+  const passed = (every) => every > 0 && Math.floor(after / every) > Math.floor(before / every);
+  if (passed(MILESTONE)) console.log(`random interaction: ${Math.floor(after / MILESTONE) * MILESTONE} actions done`);
+  if (passed(PROBE_EVERY)) await probe(after);
+}
+
 // A safety net against a session that stops answering, never a speed check: a long run (the soak's
 // 10,000 actions on a busy machine) gets room in proportion to its length.
 const TIME_LIMIT_MS = Math.max(30 * 60 * 1000, ACTIONS * 600);
@@ -240,8 +276,10 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
   console.log(`random interaction seed ${SEED} (${page.session.engine}, ${ACTIONS} actions)`);
   await page.withModule('scripts/state/simulationState.js', async (st) => {
     const script = (name) => import(new URL(`scripts/${name}`, document.baseURI).href);
-    const [pk, chart, table] = await Promise.all([script('engine/pkCore.js'), script('views/chartManager.js'), script('views/dataTable.js')]);
-    window.__randomCheck = { pk, st, chart, table };
+    const [pk, chart, table, undo] = await Promise.all(
+      ['engine/pkCore.js', 'views/chartManager.js', 'views/dataTable.js', 'plan/undoHistory.js'].map(script),
+    );
+    window.__randomCheck = { pk, st, chart, table, undo };
   });
   // The page-side helpers, installed once; they call each other by name.
   await page.driver.executeScript(`
@@ -289,6 +327,7 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
     const next = n + 1 < ACTIONS ? makeAction(random, points) : null;
     prepared = await settledCheckAndPrepare(next);
     fail(n, prepared.problems);
+    await afterActions(n, n + 1);
     points = prepared.points;
     if (next) action = { ...next, selector: prepared.selector };
   }
@@ -321,6 +360,7 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
         remember({ ...batch[k], selector: result.selector });
         fail(n + k, result.problems);
       });
+      await afterActions(n, n + batch.length);
       n += batch.length;
       points = results.at(-1).points;
       action = makeAction(random, points);
