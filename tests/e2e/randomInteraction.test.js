@@ -10,9 +10,11 @@
 // and the DevTools DOM counters), to find what grows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key } from './support/page.js';
+import { By, Key } from './support/page.js';
 import { typeInPage } from '../support/input.js';
 import { sessionPerFile, FRENCH_DARK } from './support/perFile.js';
+import { readFileSync } from 'node:fs';
+import { commandName, descendants, pssKiB } from '../support/processTree.js';
 
 const page = sessionPerFile({ openFirst: FRENCH_DARK });
 
@@ -221,7 +223,9 @@ function checkAndPrepare(next) {
 
 async function performRealPrepared(action, element) {
   if (action.kind === 'select') {
-    await page.select(action.selector, action.value);
+    // The option itself is clicked: the drop-down list it would open first only costs a popup
+    // window per action, and the page gets the same input and change events.
+    await element.findElement(By.css(`option[value="${action.value}"]`)).click();
     return;
   }
   if (action.kind === 'click') {
@@ -257,7 +261,24 @@ async function probe(n) {
     const dom = await cdp('Memory.getDOMCounters');
     Object.assign(counts, { heapUsedMiB: +(heap.usedSize / 2 ** 20).toFixed(2), ...dom });
   }
-  console.log(`random interaction probe after ${n} actions: ${JSON.stringify(counts)}`);
+  console.log(`random interaction probe after ${n} actions: ${JSON.stringify({ ...counts, pssMiB: pssByProcess() })}`);
+}
+
+// The memory of this run's engine processes by kind (a Chromium helper by its --type).
+function pssByProcess() {
+  const kinds = {};
+  for (const pid of descendants(process.pid)) {
+    let kind = commandName(pid);
+    if (kind === null || kind === 'node') continue;
+    try {
+      const type = readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([\w-]+)/);
+      if (type) kind += `:${type[1]}`;
+    } catch {
+      continue;
+    }
+    kinds[kind] = +((kinds[kind] ?? 0) + pssKiB([pid]) / 1024).toFixed(1);
+  }
+  return kinds;
 }
 
 // Milestones and probes fall due when the count of actions done passes a multiple.
@@ -298,6 +319,15 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
       next,
     );
 
+  // With real input every key and click waits for the renderer, which spends each frame of the
+  // chart's update animation redrawing the curves: with the animation, an action cost ~0.6 s.
+  // What is checked is the data the views show, the same with or without the animation, so the
+  // run asks for less motion (the chart then updates at once); the in-page actions of the other
+  // engine keep the animation running.
+  if (page.session.engine === 'chromium') {
+    await page.driver.sendDevToolsCommand('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
+    await page.waitFor(() => page.driver.executeScript("return Chart.getChart('pkChart').options.animation === false"), 'the chart to follow the wish for less motion');
+  }
   const random = prng(SEED);
   const recent = [];
   let points = 61;
