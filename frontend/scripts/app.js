@@ -24,11 +24,10 @@ import {
 } from './views/grid/timelineGrid.js';
 import { renderDataTable } from './views/dataTable.js';
 import { triggerExport } from './report/csvExport.js';
-import { initCalculatorUI } from './views/calculator.js';
 import { initReadoutsUI, renderReadouts } from './views/readoutsView.js';
-import { initTargetUI } from './views/targetView.js';
 import { initModelSourcesUI } from './views/modelSourcesView.js';
-import { initPrintUI } from './print/printReport.js';
+import { isPrintShortcut } from './print/printShortcut.js';
+import { lateFeature } from './platform/lateFeature.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -87,6 +86,33 @@ function setupEventListeners() {
   setViews({ planChanged: attachUndoHandlers({ readPlan: currentPlan, applyPlan }) });
 }
 
+// The calculator, target mode and the printed report are not part of the first frame: their
+// modules load on first use, or once the page has drawn and is idle.
+function lateFeatures() {
+  // The module's set-up attaches its own handlers; act() is the use that loaded it.
+  const setUp = (init, act) => (module) => {
+    module[init]();
+    return { act: () => module[act]() };
+  };
+  return [
+    lateFeature(() => import('./views/calculator.js').then(setUp('initCalculatorUI', 'openCalculator')), [
+      { target: byId('btnOpenCalc'), type: 'click' },
+    ]),
+    lateFeature(() => import('./views/targetView.js').then(setUp('initTargetUI', 'openTarget')), [
+      { target: byId('btnTarget'), type: 'click' },
+    ]),
+    lateFeature(() => import('./print/printReport.js').then(setUp('initPrintUI', 'printReport')), [
+      { target: byId('btnPrint'), type: 'click' },
+      { target: document, type: 'keydown', accepts: isPrintShortcut },
+    ]),
+  ];
+}
+
+// After the frame that shows the curves, then between frames.
+function whenIdle(run) {
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(run, 0)));
+}
+
 // The readouts follow every update that rebuilds the table.
 function renderTableAndReadouts(simulationData) {
   renderDataTable(simulationData);
@@ -139,11 +165,9 @@ async function startUp() {
   initChart();
   renderTimelineGrid();
   updateDynamicLabels();
-  initCalculatorUI();
+  const late = lateFeatures();
   initReadoutsUI();
-  initTargetUI();
   initModelSourcesUI();
-  initPrintUI();
   setupEventListeners();
   updateSimulation();
   // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.
@@ -151,6 +175,9 @@ async function startUp() {
   await openPlanAtStart();
   // Tests wait on this rather than on some text that start-up happens to change.
   document.documentElement.dataset.appReady = 'true';
+  whenIdle(() => {
+    for (const feature of late) feature.ready().catch((error) => console.error('Module non chargé :', error));
+  });
 }
 
 if (hasDocument && typeof window !== 'undefined') {
