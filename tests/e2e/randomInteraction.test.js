@@ -6,7 +6,7 @@
 //   DOSIRIS_RANDOM_SEED=<seed> DOSIRIS_RANDOM_ACTIONS=<n> node --test tests/e2e/randomInteraction.test.js
 // Every 1,000 actions it prints "random interaction: <n> actions done" (the soak reads the memory
 // there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints the page's counts every n actions (DOM
-// nodes, chart instances, undo steps; in Chromium, after a forced garbage collection, the heap
+// nodes, chart instances, undo steps, grids built and old ones not yet collected; in Chromium, after a forced garbage collection, the heap
 // and the DevTools DOM counters), to find what grows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -182,6 +182,13 @@ function checkInPage() {
       if (field.value !== want) problems.push(`bolus field ${i}: "${field.value}" instead of "${want}"`);
     }
   }
+  // Every grid the page builds is remembered weakly: the probe counts the old ones still alive.
+  const firstCell = cells[0];
+  const grids = (window.__randomGrids ??= { last: null, refs: [] });
+  if (firstCell && firstCell !== grids.last) {
+    grids.last = firstCell;
+    grids.refs.push(new WeakRef(firstCell));
+  }
   window.__randomTrack = {
     data,
     stale,
@@ -214,8 +221,11 @@ function checkAndPrepare(next) {
     result.selector = next.selector;
     if (element) {
       element.scrollIntoView({ block: 'center', inline: 'center' });
+      // Typing goes to the focused field. An element handed back to the driver stays referenced
+      // by its DevTools session until the page goes: a grid field returned at every action kept
+      // every grid the run ever built. Only fixed controls are handed back, to be clicked.
       if (next.kind === 'type' || next.kind === 'confirm') element.focus();
-      result.element = element;
+      else result.element = element;
     }
   }
   return result;
@@ -248,6 +258,11 @@ function pageCountsInPage() {
     domElements: document.getElementsByTagName('*').length,
     charts: Object.keys(Chart.instances).length,
     undoSteps: undo ? undo.undoDepth() : null,
+    gridsBuilt: window.__randomGrids?.refs.length ?? 0,
+    oldGridsAlive: (window.__randomGrids?.refs ?? []).filter((ref) => {
+      const cell = ref.deref();
+      return cell !== undefined && !cell.isConnected;
+    }).length,
   };
 }
 
