@@ -268,10 +268,11 @@ function pageCountsInPage() {
 
 // What a probe prints: the page's counts and, in Chromium, the heap after a forced collection.
 async function probe(n) {
+  const chromium = page.session.engine === 'chromium';
+  const cdp = (command, params = {}) => page.driver.sendAndGetDevToolsCommand(command, params);
+  if (chromium) await cdp('HeapProfiler.collectGarbage');
   const counts = await page.driver.executeScript(`return (${pageCountsInPage})()`);
-  if (page.session.engine === 'chromium') {
-    const cdp = (command, params = {}) => page.driver.sendAndGetDevToolsCommand(command, params);
-    await cdp('HeapProfiler.collectGarbage');
+  if (chromium) {
     const heap = await cdp('Runtime.getHeapUsage');
     const dom = await cdp('Memory.getDOMCounters');
     Object.assign(counts, { heapUsedMiB: +(heap.usedSize / 2 ** 20).toFixed(2), ...dom });
