@@ -18,6 +18,7 @@ import { applyTheme, getStoredTheme, onThemeApplied } from './platform/theme.js'
 import { initChart, updateChartSeries, relabelChart, refreshChartTheme } from './views/chartManager.js';
 import {
   renderTimelineGrid,
+  relabelTimelineGrid,
   updateTimelineGridStyles,
   clearTimelineGridFields,
   attachTimelineGridHandler,
@@ -60,7 +61,7 @@ function onIntervalCountChange(event) {
 async function onLanguageChange(event) {
   await initI18n(event.currentTarget.value);
   updateVersionDisplay();
-  renderTimelineGrid();
+  relabelTimelineGrid();
   updateDynamicLabels();
   updateSimulation();
 }

@@ -129,6 +129,25 @@ export function renderTimelineGrid() {
   rateFields = rate;
 }
 
+// A language change names the cells again in place: rebuilding them would drop the focus and
+// the text being typed, and leave every old cell to the garbage collector. The rate fields'
+// names follow at the next restyle, their cached key being cleared here: it holds the unit's
+// text, which can read the same in two languages.
+export function relabelTimelineGrid() {
+  const grid = gridContainer();
+  if (!grid) return;
+  const { bolus, rate } = currentFields(grid);
+  const inputs = state.timelineInputs;
+  for (const caption of grid.querySelectorAll('label.timeline-caption')) {
+    caption.textContent = t(caption.htmlFor.startsWith('bolus_') ? 'timeline.bolus' : 'timeline.perf');
+  }
+  for (const field of bolus) {
+    const entry = inputs[Number(field.dataset.idx)];
+    if (entry) field.setAttribute('aria-label', t('timeline.bolus_at', { time: entry.time }));
+  }
+  for (const field of rate) delete field.dataset.labelFor;
+}
+
 // The cached fields, or the container's own when the cells were replaced behind our back.
 function currentFields(grid) {
   const first = rateFields[0];
