@@ -176,8 +176,11 @@ async function startUp() {
   await openPlanAtStart();
   // Tests wait on this rather than on some text that start-up happens to change.
   document.documentElement.dataset.appReady = 'true';
-  whenIdle(() => {
-    for (const feature of late) feature.ready().catch((error) => console.error('Module non chargé :', error));
+  whenIdle(async () => {
+    const loads = late.map((feature) => feature.ready().catch((error) => console.error('Module non chargé :', error)));
+    await Promise.all(loads);
+    // Tests that use a feature within one task wait on this.
+    document.documentElement.dataset.lateFeaturesReady = 'true';
   });
 }
 
