@@ -1,7 +1,8 @@
 // What the page's heap holds, from a Chromium session that is running (the randomised test with
 // DOSIRIS_RANDOM_PROBE_EVERY, say): connects to the page through the browser's DevTools port,
-// forces a garbage collection, takes a heap snapshot and prints the live DOM nodes, those no
-// longer in the document ("Detached ..."), and the constructors with the most objects.
+// forces a garbage collection, takes a heap snapshot and prints the DOM objects no longer in the
+// document with the chains of references that keep them, the DOM objects in the heap against
+// those in the document, and the constructors with the most objects.
 // Taken after 1,000 actions and again after a few thousand with the same seed, the two lists show
 // what the page keeps adding.
 // Usage: node --experimental-websocket tests/soak/heapSnapshot.js <chromium profile folder> [top]
@@ -61,7 +62,6 @@ const { node_fields: fields, node_types: [types] } = snapshot.snapshot.meta;
 const width = fields.length;
 const at = Object.fromEntries(fields.map((name, i) => [name, i]));
 const counts = new Map();
-let detached = 0;
 let total = 0;
 for (let i = 0; i < snapshot.nodes.length; i += width) {
   const type = types[snapshot.nodes[i + at.type]];
@@ -73,7 +73,6 @@ for (let i = 0; i < snapshot.nodes.length; i += width) {
   entry.size += size;
   counts.set(name, entry);
   total += size;
-  if (name.startsWith('Detached ')) detached += 1;
 }
 // Detached DOM objects (the snapshot's detachedness 2), and what holds them from outside their
 // own detached trees: the holder's name and the edge's name, most frequent first.
@@ -132,8 +131,7 @@ for (let n = 0; n < nodeCount; n++) {
   chains.set(key, (chains.get(key) ?? 0) + 1);
 }
 const rows = [...counts].sort((a, b) => b[1].count - a[1].count);
-const detachedRows = rows.filter(([name]) => name.startsWith('Detached '));
-console.log(`heap: ${(total / 2 ** 20).toFixed(2)} MiB in objects, ${detached} detached DOM objects`);
+console.log(`heap: ${(total / 2 ** 20).toFixed(2)} MiB in objects`);
 if (detachedness !== undefined) {
   console.log(`detached (by the snapshot's detachedness): ${detachedCount}; held from outside by:`);
   for (const [key, count] of [...holders].sort((a, b) => b[1] - a[1]).slice(0, TOP)) console.log(`  ${String(count).padStart(7)}  ${key}`);
@@ -146,6 +144,5 @@ for (const [name, { count }] of nodeRows) {
   const tag = name === 'Text' ? '#text' : name.slice(1, -1).toUpperCase();
   console.log(`  ${String(count).padStart(7)} / ${String(live[tag] ?? 0).padEnd(7)} ${name}`);
 }
-for (const [name, { count, size }] of detachedRows.slice(0, TOP)) console.log(`  ${String(count).padStart(7)}  ${(size / 1024).toFixed(0).padStart(7)} KiB  ${name}`);
 console.log('most objects:');
 for (const [name, { count, size }] of rows.slice(0, TOP)) console.log(`  ${String(count).padStart(7)}  ${(size / 1024).toFixed(0).padStart(7)} KiB  ${name.slice(0, 80)}`);
