@@ -412,6 +412,9 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
       action = makeAction(random, points);
     }
   }
+  // Printed at once (a diagnostic is printed only when the test ends, after the session may
+  // have begun to close): the soak's last memory figure is taken here.
+  console.log(`random interaction: all ${ACTIONS} actions done`);
   t.diagnostic(`${ACTIONS} actions in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
   // Let a pending catalogue load finish, then look at the console.

@@ -61,10 +61,12 @@ child.stdout.on('data', (chunk) => {
       atMilestone = sample(child.pid);
       console.error(`[soak] after 1,000 actions: ${JSON.stringify(atMilestone)}`);
     }
-    if (after === null && before !== null && /# Subtest: random interaction|\d+ actions in [\d.]+ s/.test(line)) {
-      // By the time the runner reports the end, the session may already be closing: the figure
-      // is the last sample taken while the actions ran.
+    if (after === null && before !== null && /random interaction: all \d+ actions done|# Subtest: random interaction|\d+ actions in [\d.]+ s/.test(line)) {
+      // Taken when the test says its actions are done; failing that, when the runner reports
+      // the end, by which time the session may be closing: then the last sample taken while the
+      // actions ran.
       clearInterval(timer);
+      if (/all \d+ actions done/.test(line)) last = sample(child.pid);
       after = last;
       console.error(`[soak] after, sampled at ${last.at}: ${JSON.stringify(last)}`);
     }
