@@ -19,6 +19,7 @@ import { applyTextSize, getStoredTextSize, onTextSizeApplied } from './platform/
 import { initChart, updateChartSeries, relabelChart, refreshChartTheme } from './views/chartManager.js';
 import {
   renderTimelineGrid,
+  relabelTimelineGrid,
   updateTimelineGridStyles,
   clearTimelineGridFields,
   attachTimelineGridHandler,
@@ -26,11 +27,10 @@ import {
 import { renderDataTable } from './views/dataTable.js';
 import { initDoseStrip, refreshDoseStripTheme, updateDoseStrip } from './views/doseStrip.js';
 import { triggerExport } from './report/csvExport.js';
-import { initCalculatorUI } from './views/calculator.js';
 import { initReadoutsUI, renderReadouts } from './views/readoutsView.js';
-import { initTargetUI } from './views/targetView.js';
 import { initModelSourcesUI } from './views/modelSourcesView.js';
-import { initPrintUI } from './print/printReport.js';
+import { isPrintShortcut } from './print/printShortcut.js';
+import { lateFeature } from './platform/lateFeature.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -63,7 +63,7 @@ function onIntervalCountChange(event) {
 async function onLanguageChange(event) {
   await initI18n(event.currentTarget.value);
   updateVersionDisplay();
-  renderTimelineGrid();
+  relabelTimelineGrid();
   updateDynamicLabels();
   updateSimulation();
 }
@@ -91,6 +91,33 @@ function setupEventListeners() {
   byId('btnExportCSV')?.addEventListener('click', () => triggerExport());
   attachPlanHandlers();
   setViews({ planChanged: attachUndoHandlers({ readPlan: currentPlan, applyPlan }) });
+}
+
+// The calculator, target mode and the printed report are not part of the first frame: their
+// modules load on first use, or once the page has drawn and is idle.
+function lateFeatures() {
+  // The module's set-up attaches its own handlers; act() is the use that loaded it.
+  const setUp = (init, act) => (module) => {
+    module[init]();
+    return { act: () => module[act]() };
+  };
+  return [
+    lateFeature(() => import('./views/calculator.js').then(setUp('initCalculatorUI', 'openCalculator')), [
+      { target: byId('btnOpenCalc'), type: 'click' },
+    ]),
+    lateFeature(() => import('./views/targetView.js').then(setUp('initTargetUI', 'openTarget')), [
+      { target: byId('btnTarget'), type: 'click' },
+    ]),
+    lateFeature(() => import('./print/printReport.js').then(setUp('initPrintUI', 'printReport')), [
+      { target: byId('btnPrint'), type: 'click' },
+      { target: document, type: 'keydown', accepts: isPrintShortcut },
+    ]),
+  ];
+}
+
+// After the frame that shows the curves, then between frames.
+function whenIdle(run) {
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(run, 0)));
 }
 
 // The readouts and the dose strip follow every update that rebuilds the table.
@@ -156,11 +183,9 @@ async function startUp() {
   initDoseStrip();
   renderTimelineGrid();
   updateDynamicLabels();
-  initCalculatorUI();
+  const late = lateFeatures();
   initReadoutsUI();
-  initTargetUI();
   initModelSourcesUI();
-  initPrintUI();
   setupEventListeners();
   updateSimulation();
   // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.
@@ -168,6 +193,12 @@ async function startUp() {
   await openPlanAtStart();
   // Tests wait on this rather than on some text that start-up happens to change.
   document.documentElement.dataset.appReady = 'true';
+  whenIdle(async () => {
+    const loads = late.map((feature) => feature.ready().catch((error) => console.error('Module non chargé :', error)));
+    await Promise.all(loads);
+    // Tests that use a feature within one task wait on this.
+    document.documentElement.dataset.lateFeaturesReady = 'true';
+  });
 }
 
 if (hasDocument && typeof window !== 'undefined') {

@@ -13,6 +13,7 @@ import { drawPrintChart, drawPrintDoseStrip } from './printChart.js';
 import { entryRows, reportFacts, tablePages, versionText, zoneLegend, PRODUCT_NAME } from './printEntries.js';
 import { tableRows } from '../format/tableRows.js';
 import { byId, patientNameText } from '../platform/controls.js';
+import { isPrintShortcut } from './printShortcut.js';
 
 const REPORT_ID = 'printReport';
 const TABLE_HEADER_KEYS = Object.freeze([
@@ -196,10 +197,6 @@ export function printReport() {
 
 function onBeforePrint() {
   if (!printing) preparePrintReport();
-}
-
-function isPrintShortcut(event) {
-  return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && String(event.key ?? '').toLowerCase() === 'p';
 }
 
 export function initPrintUI() {

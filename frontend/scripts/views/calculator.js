@@ -129,7 +129,7 @@ function nextFrame(callback) {
   return () => clearTimeout(id);
 }
 
-function openCalculator() {
+export function openCalculator() {
   const modal = byId('modalCalc');
   const weightField = byId('calcWeight');
   const mainWeight = byId('patientWeight');

@@ -173,7 +173,7 @@ function stepTimeField(event) {
 
 let targetDialog = modalDialog({});
 
-function openTarget() {
+export function openTarget() {
   prepareFields();
   byId('modalTarget')?.classList.remove('hidden');
   targetDialog.opened();

@@ -39,10 +39,15 @@ export class AppPage {
   }
 
   // The page marks its root element once start-up has run; the chart and the table then still
-  // owe their first frame.
+  // owe their first frame. The features loaded after that frame (calculator, target mode,
+  // printing) are waited for too, so that a test can use one within a single script; their
+  // first use while loading is the unit tests' (lateFeature.test.js).
   async waitReady(timeoutMs = 15000) {
     await this.waitFor(
-      () => this.driver.executeScript("return document.documentElement.getAttribute('data-app-ready') === 'true'"),
+      () =>
+        this.driver.executeScript(
+          "const root = document.documentElement; return root.dataset.appReady === 'true' && root.dataset.lateFeaturesReady === 'true'",
+        ),
       'the end of start-up',
       timeoutMs,
     );

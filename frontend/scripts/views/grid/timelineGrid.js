@@ -122,16 +122,13 @@ export function renderTimelineGrid() {
     rateBox.append(rateCaption, rateField);
     // The interval the rate doses, told on hover and to screen readers: the rule that a rate
     // acts before its time point, not after, is the one a reader of the grid cannot guess.
-    const interval = rateIntervalText(times, i);
-    if (interval) {
-      const text = t(...interval);
+    if (rateIntervalText(times, i)) {
       const description = document.createElement('span');
       description.id = `rate_${i}_interval`;
       description.hidden = true;
-      description.textContent = text;
-      rateField.title = text;
       rateField.setAttribute('aria-describedby', description.id);
       rateBox.append(description);
+      describeRateInterval(rateField, description, times);
     }
 
     cell.append(heading, bolusBox, rateBox);
@@ -142,6 +139,39 @@ export function renderTimelineGrid() {
   grid.replaceChildren(fragment);
   bolusFields = bolus;
   rateFields = rate;
+}
+
+// A language change names the cells again in place: rebuilding them would drop the focus and
+// the text being typed, and leave every old cell to the garbage collector. The rate fields'
+// names follow at the next restyle, their cached key being cleared here: it holds the unit's
+// text, which can read the same in two languages.
+export function relabelTimelineGrid() {
+  const grid = gridContainer();
+  if (!grid) return;
+  const { bolus, rate } = currentFields(grid);
+  const inputs = state.timelineInputs;
+  for (const caption of grid.querySelectorAll('label.timeline-caption')) {
+    caption.textContent = t(caption.htmlFor.startsWith('bolus_') ? 'timeline.bolus' : 'timeline.perf');
+  }
+  for (const field of bolus) {
+    const entry = inputs[Number(field.dataset.idx)];
+    if (entry) field.setAttribute('aria-label', t('timeline.bolus_at', { time: entry.time }));
+  }
+  const times = inputs.map((entry) => entry.time);
+  for (const field of rate) {
+    delete field.dataset.labelFor;
+    const describedBy = field.getAttribute('aria-describedby');
+    const description = describedBy && document.getElementById(describedBy);
+    if (description) describeRateInterval(field, description, times);
+  }
+}
+
+// A rate field's interval in the current language, as its tooltip and its description.
+function describeRateInterval(rateField, description, times) {
+  const interval = rateIntervalText(times, Number(rateField.dataset.idx));
+  const text = interval ? t(...interval) : '';
+  description.textContent = text;
+  rateField.title = text;
 }
 
 // The cached fields, or the container's own when the cells were replaced behind our back.
