@@ -4,11 +4,11 @@
 // saved plan; after each dialog the focus is back on the control that opened it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { ARTIFACT_DIR } from './support/engines.js';
 import { sessionPerFile } from './support/perFile.js';
-import { waitUntil } from '../support/wait.js';
+import { steadyDownload } from './support/savedFile.js';
 
 const DOWNLOAD_DIR = path.join(ARTIFACT_DIR, 'keyboard-downloads');
 rmSync(DOWNLOAD_DIR, { recursive: true, force: true });
@@ -68,19 +68,7 @@ async function savedPlanText(hasSaveDialog) {
     await page.waitFor(() => page.driver.executeScript('return window.__saves.some((s) => s.closed)'), 'the plan to be written');
     return page.driver.executeScript('return window.__saves[0].chunks.join("")');
   }
-  let text;
-  let lastSize = -1;
-  await waitUntil(() => {
-    const names = readdirSync(DOWNLOAD_DIR).filter((name) => name.endsWith('.dosiris'));
-    if (names.length !== 1) return false;
-    const file = path.join(DOWNLOAD_DIR, names[0]);
-    const size = statSync(file).size;
-    const steady = size > 0 && size === lastSize;
-    lastSize = size;
-    if (steady) text = readFileSync(file, 'utf8');
-    return steady;
-  }, { timeoutMs: 15000, intervalMs: 100, message: 'the saved plan in the download folder' });
-  return text;
+  return (await steadyDownload(DOWNLOAD_DIR, '.dosiris', 'the saved plan')).text;
 }
 
 const entriesAt = () => page.withModule('scripts/state/simulationState.js', (m) => m.state.timelineInputs.map(({ time, bolusMg, perfRate }) => ({ time, bolusMg, perfRate })));
