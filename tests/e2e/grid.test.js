@@ -304,6 +304,15 @@ test('Enter and Shift+Enter move along the time points and commit; Up and Down m
   assert.equal(await focusedId(), 'rate_60');
   const entries = await page.withModule('scripts/state/simulationState.js', (m) => m.state.timelineInputs.filter((e) => e.bolusMg !== 0 || e.perfRate !== ''));
   assert.deepEqual(entries, [{ time: 10, bolusMg: 1.5, perfRate: '' }, { time: 300, bolusMg: 0, perfRate: 0.5 }]);
+
+  // Enter through a field that shows a carried rate moves on and leaves the rate carried.
+  await page.type(rateField(0), '0.3');
+  await page.press(rateField(0), 'Enter');
+  await page.press(rateField(1), 'Enter');
+  assert.equal(await focusedId(), 'rate_2');
+  assert.equal(await page.value(rateField(1)), '0.3');
+  const passed = await page.withModule('scripts/state/simulationState.js', (m) => m.state.timelineInputs[1].perfRate);
+  assert.equal(passed, '', 'still carried, not an entry of its own');
 });
 
 test('Left and Right leave a field only from the edge of its text', async () => {

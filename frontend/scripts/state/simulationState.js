@@ -115,6 +115,14 @@ export function setTimelineEntry(index, field, text) {
   updateSimulation();
 }
 
+// Enter on a grid field. Typing has already stored what it wrote; a rate field holding no rate
+// of its own shows the rate carried into it, and confirming it must not turn that into an
+// entry (a later change of the earlier rate would then stop at this point).
+export function confirmTimelineEntry(index, field, text) {
+  const entry = state.timelineInputs[index];
+  setTimelineEntry(index, field, field === 'perfRate' && entry?.perfRate === '' ? '' : text);
+}
+
 export function resetTimeline() {
   for (const entry of state.timelineInputs) {
     entry.bolusMg = 0;

@@ -7,6 +7,7 @@ import {
   buildTimelineInputs,
   readPositiveInt,
   setTimelineEntry,
+  confirmTimelineEntry,
   resetTimeline,
   setMode,
   rebuildTimeline,
@@ -167,6 +168,21 @@ describe('simulation state', () => {
       setTimelineEntry(0, 'perfRate', '');
       setTimelineEntry(0, 'bolusMg', '');
       assert.deepEqual(state.timelineInputs[0], { time: 0, bolusMg: 0, perfRate: '' });
+    });
+
+    test('confirming a rate field that shows a carried rate keeps it carried; a typed one stands', () => {
+      setTimelineEntry(0, 'perfRate', '0.3');
+      confirmTimelineEntry(4, 'perfRate', '0.3');
+      assert.equal(state.timelineInputs[4].perfRate, '', 'still carried: the field only showed the rate');
+      const calls = recordViews();
+      setTimelineEntry(0, 'perfRate', '0.5');
+      const [, timeline] = calls.find(([name]) => name === 'restyleGrid');
+      assert.equal(timeline[4].infusionRate, 0.5, 'the change carries past it');
+      setTimelineEntry(5, 'perfRate', '0.2');
+      confirmTimelineEntry(5, 'perfRate', '0.2');
+      assert.equal(state.timelineInputs[5].perfRate, 0.2);
+      confirmTimelineEntry(6, 'bolusMg', '12,5');
+      assert.equal(state.timelineInputs[6].bolusMg, 12.5);
     });
 
     test('an unknown index or field changes nothing and runs no update', () => {

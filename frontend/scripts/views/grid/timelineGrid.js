@@ -5,7 +5,7 @@
 // user left them. From the keyboard the grid works like a spreadsheet (gridKeyboard.js), and a
 // pasted run of numbers fills the following time points (gridPaste.js).
 import { formatNumber } from '../../engine/pkCore.js';
-import { state, setTimelineEntry } from '../../state/simulationState.js';
+import { state, setTimelineEntry, confirmTimelineEntry } from '../../state/simulationState.js';
 import { applyTimelineWrites } from '../../state/timelineFill.js';
 import { showPlanMessage } from '../../plan/planSession.js';
 import { t } from '../../platform/i18n.js';
@@ -297,7 +297,7 @@ function onGridKeydown(event) {
   if (target) moveFocusTo(target);
   // Enter commits with an update as typing does; run once the focus has moved, it also shows
   // the field just left in its written form.
-  if (move.commit) setTimelineEntry(index, name, field.value);
+  if (move.commit) confirmTimelineEntry(index, name, field.value);
 }
 
 // A paste the field does not take itself fills the field and the following time points of the
