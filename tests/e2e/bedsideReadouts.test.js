@@ -224,9 +224,9 @@ describe('the rate rule, told where rates are typed', () => {
     await page.click('btnConcDilution1');
     await page.click('btnCloseCalc');
     await page.waitFor(async () => !(await page.isShown('modalCalc')), 'the calculator to close');
+    // Reopened, the same list gives each rate's pump setting without applying again.
     await page.click('btnTarget');
     await page.waitFor(() => page.isShown('modalTarget'), 'the target dialog to open');
-    await page.click('btnTargetApply');
     await page.waitFor(async () => (await page.texts('#targetRates li[data-status]'))[0]?.includes('mL/h'), 'the pump settings');
     const [first] = await page.texts('#targetRates li[data-status]');
     // µg/kg/min × 70 kg × 60 / 1000 is mg/h, at 1 mg/mL the same number of mL/h.

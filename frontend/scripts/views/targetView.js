@@ -88,12 +88,18 @@ function plain(tag, text, className = '') {
 }
 
 function showMessage(key) {
+  lastResult = null;
   byId('targetResult')?.replaceChildren(keyed('p', key, 'font-bold text-amber-300'));
   byId('targetRates')?.replaceChildren();
   byId('targetSyringeHint')?.classList.add('hidden');
 }
 
+// The last result shown, so that reopening the dialog after a syringe was set in the calculator
+// lists the same rates with their pump settings.
+let lastResult = null;
+
 function showResult(fill, context) {
+  lastResult = { fill, context };
   const result = byId('targetResult');
   if (result) {
     const rows = targetResultLines(fill, context).map(({ key, value, valueKey }) => {
@@ -175,6 +181,8 @@ let targetDialog = modalDialog({});
 
 export function openTarget() {
   prepareFields();
+  const concText = syringeConcentrationText();
+  if (lastResult && lastResult.context.concText !== concText) showResult(lastResult.fill, { ...lastResult.context, concText });
   byId('modalTarget')?.classList.remove('hidden');
   targetDialog.opened();
 }
