@@ -2,7 +2,8 @@
 // negative numbers, weight, unit, model switches, mode, resolution, reset, theme, language), each
 // followed by a check, inside the page, that the table, the chart and the grid all show what the
 // engine gives for the state's entries, and that no "NaN" or "Infinity" shows anywhere.
-// The run is seeded; a failure prints the seed and the last actions:
+// The run is seeded (the same fixed seed as the property tests unless DOSIRIS_RANDOM_SEED names
+// another, or "fresh"); a failure prints the seed and the last actions:
 //   DOSIRIS_RANDOM_SEED=<seed> DOSIRIS_RANDOM_ACTIONS=<n> node --test tests/e2e/randomInteraction.test.js
 // Every 1,000 actions it prints "random interaction: <n> actions done" (the soak reads the memory
 // there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints the page's counts every n actions (DOM
@@ -15,10 +16,11 @@ import { typeInPage } from '../support/input.js';
 import { sessionPerFile, FRENCH_DARK } from './support/perFile.js';
 import { readFileSync } from 'node:fs';
 import { commandName, descendants, pssKiB } from '../support/processTree.js';
+import { chosenSeed } from '../support/seed.js';
 
 const page = sessionPerFile({ openFirst: FRENCH_DARK });
 
-const SEED = Number.parseInt(process.env.DOSIRIS_RANDOM_SEED ?? '', 10) || (Date.now() % 2 ** 31);
+const SEED = chosenSeed(process.env.DOSIRIS_RANDOM_SEED);
 const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 2000;
 const PROBE_EVERY = Number.parseInt(process.env.DOSIRIS_RANDOM_PROBE_EVERY ?? '', 10) || 0;
 const MILESTONE = 1000;

@@ -3,15 +3,9 @@
 // DOSIRIS_PROPERTY_RUNS_FACTOR also multiplies the number of runs. fast-check reports a
 // counterexample with the seed and path that replay it.
 import fc from 'fast-check';
+import { chosenSeed } from './seed.js';
 
-const FIXED_SEED = 20261215;
 const DEFAULT_RUNS = 100;
-
-function chosenSeed(requested) {
-  if (requested === 'fresh') return (Date.now() ^ (process.pid << 10)) >>> 0;
-  const seed = Number(requested);
-  return requested && Number.isSafeInteger(seed) ? seed : FIXED_SEED;
-}
 
 export const PROPERTY_SEED = chosenSeed(process.env.DOSIRIS_PROPERTY_SEED);
 const factor = Math.max(1, Math.floor(Number(process.env.DOSIRIS_PROPERTY_RUNS_FACTOR) || 1));
