@@ -22,7 +22,9 @@ export class AppPage {
   // page's localStorage first, so the next start-up reads it.
   async open({ storage } = {}) {
     if (storage) {
-      await this.driver.get(this.baseUrl);
+      // The storage is the origin's: the document already there serves to write it, and a
+      // start-up more only when the window shows another one (a file, a blank page).
+      if (!(await this.showsAppOrigin())) await this.driver.get(this.baseUrl);
       await this.driver.executeScript((entries) => {
         for (const [key, value] of Object.entries(entries)) {
           if (value === null) localStorage.removeItem(key);
@@ -32,6 +34,11 @@ export class AppPage {
     }
     await this.driver.get(this.baseUrl);
     await this.waitReady();
+  }
+
+  async showsAppOrigin() {
+    const current = await this.driver.getCurrentUrl().catch(() => '');
+    return current.startsWith(this.baseUrl);
   }
 
   async clearStorage() {
