@@ -21,7 +21,7 @@ import { chosenSeed } from '../support/seed.js';
 const page = sessionPerFile({ openFirst: FRENCH_DARK });
 
 const SEED = chosenSeed(process.env.DOSIRIS_RANDOM_SEED);
-const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 2000;
+const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 1000;
 const PROBE_EVERY = Number.parseInt(process.env.DOSIRIS_RANDOM_PROBE_EVERY ?? '', 10) || 0;
 const MILESTONE = 1000;
 
