@@ -20,23 +20,25 @@ const CONTRAST_TOLERATED_THEMES = new Set(['dark', 'light', 'monokai']);
 
 const LANGUAGES = ['fr', 'en', 'cn'];
 const THEMES = ['dark', 'light', 'monokai'];
-// Each dialog by the control that opens it and its overlay.
+// Each dialog by the control that opens it, its overlay and its close button.
 const DIALOGS = {
-  calculator: { opener: 'btnOpenCalc', overlay: 'modalCalc' },
-  target: { opener: 'btnTarget', overlay: 'modalTarget' },
-  modelCard: { opener: 'btnInfoKamp', overlay: 'modalSource' },
+  calculator: { opener: 'btnOpenCalc', overlay: 'modalCalc', closer: 'btnCloseCalc' },
+  target: { opener: 'btnTarget', overlay: 'modalTarget', closer: 'btnCloseTarget' },
+  modelCard: { opener: 'btnInfoKamp', overlay: 'modalSource', closer: 'btnCloseSource' },
 };
 // The stored preference of the text size (a percentage), for rows that set one.
 const TEXT_SIZE_KEY = 'dosiris_text_size';
 
+// A window state and the same state with each dialog open in turn.
+const withEachDialog = (state) => [state, ...Object.keys(DIALOGS).map((dialog) => ({ ...state, dialog }))];
+
 // One row per state: { language, theme, dialog?, textSize? }. A theme or a text size to check is
-// one more row here.
+// one more row here. Rows that differ only by their dialog follow each other, and share one
+// start-up.
 const STATES = [
-  ...LANGUAGES.flatMap((language) => THEMES.map((theme) => ({ language, theme }))),
-  ...LANGUAGES.flatMap((language) => Object.keys(DIALOGS).map((dialog) => ({ language, theme: 'dark', dialog }))),
+  ...LANGUAGES.flatMap((language) => THEMES.flatMap((theme) => (theme === 'dark' ? withEachDialog({ language, theme }) : [{ language, theme }]))),
   // High contrast, where no rule is excepted, and the largest text size.
-  ...LANGUAGES.map((language) => ({ language, theme: 'contrast' })),
-  ...Object.keys(DIALOGS).map((dialog) => ({ language: 'en', theme: 'contrast', dialog })),
+  ...LANGUAGES.flatMap((language) => (language === 'en' ? withEachDialog({ language, theme: 'contrast' }) : [{ language, theme: 'contrast' }])),
   { language: 'en', theme: 'dark', textSize: 200 },
   { language: 'cn', theme: 'contrast', textSize: 200 },
   { language: 'fr', theme: 'light', textSize: 200, dialog: 'calculator' },
@@ -47,11 +49,25 @@ const stateName = ({ language, theme, dialog, textSize }) =>
 
 const page = sessionPerFile();
 
-// Brings the window into one state of the table, from a fresh start-up with its preferences.
+// The window as the previous row left it: its start-up preferences and the dialog open.
+let shown = { startedWith: null, dialog: null };
+
+// Brings the window into one state of the table: a fresh start-up with its preferences, unless
+// the window already started with them, where only the dialog open changes.
 async function setUpState({ language, theme, dialog, textSize }) {
   const storage = { dosiris_lang: language, dosiris_theme: theme };
   if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
-  await page.open({ storage });
+  const startedWith = JSON.stringify(storage);
+  // Known again only once this row is set up: after a failed row the next one starts afresh.
+  const previous = shown;
+  shown = { startedWith: null, dialog: null };
+  if (startedWith !== previous.startedWith) {
+    await page.open({ storage });
+  } else if (previous.dialog) {
+    const { closer, overlay } = DIALOGS[previous.dialog];
+    await page.click(closer);
+    await page.waitFor(async () => !(await page.isShown(overlay)), `the ${previous.dialog} dialog to close`);
+  }
   await page.waitFor(async () => (await page.rootAttribute('data-theme')) === theme, `the ${theme} theme`);
   if (dialog) {
     const { opener, overlay } = DIALOGS[dialog];
@@ -60,11 +76,13 @@ async function setUpState({ language, theme, dialog, textSize }) {
   }
   // Colours ease between themes and dialogs fade in: contrast is measured on the final colours.
   await page.animationsDone();
+  shown = { startedWith, dialog: dialog ?? null };
 }
 
 // axe's violations, each node reduced to what a person needs to find it.
 async function axeViolations() {
-  await page.driver.executeScript(AXE_SOURCE);
+  // Loaded once per start-up.
+  if (!(await page.driver.executeScript('return Boolean(window.axe)'))) await page.driver.executeScript(AXE_SOURCE);
   const outcome = await page.driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      axe.run(document, { runOnly: { type: 'tag', values: arguments[0] }, resultTypes: ['violations'] })
