@@ -58,5 +58,23 @@ export function readoutTable(computed, thresholdText, notReachedText) {
     lastDoseMin ??= readouts?.decrement50?.fromMin ?? null;
     return { key, model, texts: readoutTexts(readouts, zones, notReachedText) };
   });
-  return { zones, lastDoseMin, rows };
+  return { zones, lastDoseMin, rows: withReferenceRows(rows, computed.reference, mode, zones, thresholdText, notReachedText) };
+}
+
+// A reference plan's row after each model's own, marked as the reference: its readouts from its
+// own weight, unit and entries, its time in each zone against the current plan's zones.
+function withReferenceRows(rows, reference, mode, zones, thresholdText, notReachedText) {
+  if (!reference) return rows;
+  return rows.flatMap((row) => {
+    if (!reference.series?.some(({ key }) => key === row.key)) return [row];
+    const readouts = curveReadouts({
+      model: row.model,
+      weightKg: reference.weightKg,
+      infusionUnit: reference.infusionUnit,
+      timelineInputs: reference.timelineInputs,
+      mode,
+      thresholdNgMl: thresholdText,
+    });
+    return [row, { key: row.key, model: row.model, reference: true, texts: readoutTexts(readouts, zones, notReachedText) }];
+  });
 }

@@ -125,8 +125,9 @@ function readoutsTable() {
   const head = element('thead');
   head.append(row(headings.map((text) => ['th', text])));
   const body = element('tbody');
-  for (const { model, texts } of rows) {
-    body.append(row([['th', model.name], ...readoutNames(zones).map((name) => ['td', texts[name]])]));
+  for (const { model, texts, reference } of rows) {
+    const name = reference ? t('readouts.reference_col', { model: model.name }) : model.name;
+    body.append(row([['th', name], ...readoutNames(zones).map((readout) => ['td', texts[readout]])]));
   }
   grid.append(head, body);
   return grid;

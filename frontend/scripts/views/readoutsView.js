@@ -31,10 +31,11 @@ function headRow(rows) {
   const corner = cell('th', t('readouts.col_model'), HEAD_CLASS);
   corner.scope = 'col';
   row.append(corner);
-  for (const { key, model } of rows) {
-    const name = cell('th', model.name, HEAD_CLASS);
+  for (const { key, model, reference } of rows) {
+    const name = cell('th', reference ? t('readouts.reference_col', { model: model.name }) : model.name, HEAD_CLASS);
     name.scope = 'col';
     name.dataset.model = key;
+    if (reference) name.dataset.reference = 'true';
     // The curve's own colour, fixed in every theme, ties the column to its line on the chart.
     name.style.color = model.color;
     row.append(name);
@@ -63,10 +64,11 @@ function bodyRows(rows, zones, lastDoseMin) {
     const row = document.createElement('tr');
     row.dataset.readoutRow = readout;
     row.append(readoutLabel(readout, zones, lastDoseMin));
-    for (const { key, texts } of rows) {
+    for (const { key, texts, reference } of rows) {
       const td = cell('td', texts[readout], CELL_CLASS);
       td.dataset.model = key;
       td.dataset.readout = readout;
+      if (reference) td.dataset.reference = 'true';
       row.append(td);
     }
     return row;
