@@ -40,19 +40,45 @@ const STATES = [
   { language: 'en', theme: 'dark', textSize: 200 },
   { language: 'cn', theme: 'contrast', textSize: 200 },
   { language: 'fr', theme: 'light', textSize: 200, dialog: 'calculator' },
+  // A reference plan of the other form: its dashed curves, readouts and the notice shown.
+  { language: 'en', theme: 'dark', reference: 'RACEMIQUE' },
 ];
 
-const stateName = ({ language, theme, dialog, textSize }) =>
-  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`].filter(Boolean).join(', ');
+const stateName = ({ language, theme, dialog, textSize, reference }) =>
+  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`].filter(Boolean).join(', ');
 
 const page = sessionPerFile();
 
+// A plan file to compare with: 35 mg at 0 min for 70 kg, in the given form.
+const referencePlan = (mode) =>
+  JSON.stringify({
+    format: 'dosiris-plan',
+    version: 1,
+    patient: { name: 'Reference', weight: '70' },
+    infusionUnit: 'mg_kg_h',
+    mode,
+    timeline: { interval: 5, count: 60 },
+    models: { domino: true, clements: true, kamp: true },
+    entries: [{ time: 0, bolusMg: 35 }],
+  });
+
 // Brings the window into one state of the table, from a fresh start-up with its preferences.
-async function setUpState({ language, theme, dialog, textSize }) {
+async function setUpState({ language, theme, dialog, textSize, reference }) {
   const storage = { dosiris_lang: language, dosiris_theme: theme };
   if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
   await page.open({ storage });
   await page.waitFor(async () => (await page.rootAttribute('data-theme')) === theme, `the ${theme} theme`);
+  if (reference) {
+    await page.driver.executeScript((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], 'reference.dosiris'));
+      const input = document.getElementById('compareFileInput');
+      input.files = transfer.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    }, referencePlan(reference));
+    await page.waitFor(() => page.isShown('btnCompareClear'), 'the reference to be shown');
+    await page.viewsSettled();
+  }
   if (dialog) {
     const { opener, overlay } = DIALOGS[dialog];
     await page.click(opener);

@@ -186,7 +186,7 @@ export function chartUpdatePending() {
 
 function describeChart() {
   const zoomText = zoomDescription(zoomView, state.timelineInputs.map((entry) => entry.time), t);
-  const text = chartDescription(describedSeries, t);
+  const text = chartDescription([...describedSeries, ...describedReference], t);
   chartCanvas?.setAttribute?.('aria-label', zoomText ? `${text} ${zoomText}` : text);
 }
 
@@ -202,6 +202,7 @@ export function updateChartSeries(seriesList, mode) {
 // The current plan's curves and, after them, a reference plan's; the scale takes in both.
 let ownDatasets = [];
 let referenceDatasets = [];
+let describedReference = [];
 
 function showDatasets(mode) {
   const datasets = [...ownDatasets, ...referenceDatasets];
@@ -215,9 +216,13 @@ function showDatasets(mode) {
 export function showReferenceCurves(shown) {
   // Without a reference, before or after, the update's own curves are already in place.
   if (!shown && referenceDatasets.length === 0) return;
-  referenceDatasets = (shown?.series ?? []).map((series) =>
-    referenceDataset(series, t('models.reference_legend', { name: shown.label, model: series.model.name })),
-  );
+  // Each curve named as in the legend, in the chart's text alternative too.
+  describedReference = (shown?.series ?? []).map(({ model, points }) => ({
+    model: { ...model, name: t('models.reference_legend', { name: shown.label, model: model.name }) },
+    points,
+  }));
+  describeChart();
+  referenceDatasets = describedReference.map(({ model, points }) => referenceDataset({ model, points }, model.name));
   if (chart) showDatasets(state.currentMode);
 }
 

@@ -25,6 +25,20 @@ function cell(tag, text, className) {
 const HEAD_CLASS = 'px-2 py-1.5 font-bold align-bottom';
 const LABEL_CLASS = 'px-2 py-1.5 font-bold text-left align-top text-[var(--text-3)]';
 const CELL_CLASS = 'px-2 py-1.5 whitespace-nowrap align-top';
+// With a reference the card has twice the columns: a figure may then break before its hours
+// and minutes, and never inside either part.
+const BREAKING_CELL_CLASS = 'px-2 py-1.5 align-top';
+
+function breakingCell(text) {
+  const td = cell('td', '', BREAKING_CELL_CLASS);
+  const at = text.indexOf(' (');
+  const parts = at > 0 ? [text.slice(0, at), text.slice(at + 1)] : [text];
+  parts.forEach((part, i) => {
+    if (i > 0) td.append(' ');
+    td.append(cell('span', part, 'whitespace-nowrap'));
+  });
+  return td;
+}
 
 function headRow(rows) {
   const row = document.createElement('tr');
@@ -60,12 +74,13 @@ function readoutLabel(readout, zones, lastDoseMin) {
 }
 
 function bodyRows(rows, zones, lastDoseMin) {
+  const withReference = rows.some(({ reference }) => reference);
   return readoutNames(zones).map((readout) => {
     const row = document.createElement('tr');
     row.dataset.readoutRow = readout;
     row.append(readoutLabel(readout, zones, lastDoseMin));
     for (const { key, texts, reference } of rows) {
-      const td = cell('td', texts[readout], CELL_CLASS);
+      const td = withReference ? breakingCell(texts[readout]) : cell('td', texts[readout], CELL_CLASS);
       td.dataset.model = key;
       td.dataset.readout = readout;
       if (reference) td.dataset.reference = 'true';
