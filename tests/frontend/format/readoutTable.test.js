@@ -117,3 +117,23 @@ test("a reference's row follows each model's own and reads as the reference does
   assert.deepEqual(rows[2].texts, inPlace.texts);
   assert.notDeepEqual(rows[2].texts, rows[1].texts);
 });
+
+test('a reference longer than the current plan is read up to the current end, as its curves are cut there', () => {
+  const own = inputsWith([[0, 'bolusMg', 35]]).slice(0, 25);
+  const long = inputsWith([[0, 'perfRate', 0.3], [13, 'perfRate', 0]]);
+  const computation = (timelineInputs, extra = {}) => ({
+    simulationData: { timeline: [], kamp: generateSimulationData({ model: PK_MODELS.KAMP, weightKg: 70, timelineInputs }) },
+    timelineInputs,
+    mode: MODES.ESKETAMINE,
+    weightKg: 70,
+    infusionUnit: 'mg_kg_h',
+    ...extra,
+  });
+  const reference = { label: 'long', weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: long, series: [{ key: 'kamp' }] };
+  const [, cut] = readoutTable(computation(own, { reference }), '', 'not reached').rows;
+  const [inPlaceCut] = readoutTable(computation(long.slice(0, 25)), '', 'not reached').rows;
+  const [inPlaceWhole] = readoutTable(computation(long), '', 'not reached').rows;
+  assert.equal(cut.reference, true);
+  assert.deepEqual(cut.texts, inPlaceCut.texts);
+  assert.notDeepEqual(cut.texts, inPlaceWhole.texts);
+});
