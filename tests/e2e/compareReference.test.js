@@ -204,10 +204,6 @@ test('the reference stays out of the plan file, the CSV and the undo steps; a ba
   assert.equal(await savedText('btnExportCSV', '.csv'), csv);
   const shown = await drawn();
 
-  await giveFile('compareFileInput', 'notes.dosiris', 'hello');
-  await page.waitFor(async () => (await message()) === 'Plan not opened: the file is not valid JSON. The current plan is unchanged.', "the plan file's message");
-  assert.deepEqual(await drawn(), shown, 'the reference is kept');
-
   // Taking it was no undo step: the first undo takes back the last edit of the plan.
   await page.click('btnUndo');
   await page.waitFor(async () => (await page.value(bolusField(0))) !== '35', 'the bolus undone');
@@ -217,7 +213,13 @@ test('the reference stays out of the plan file, the CSV and the undo steps; a ba
   await page.waitFor(async () => (await page.value(bolusField(0))) === '35', 'the bolus redone');
   assert.deepEqual(await drawn(), shown);
 
-  await page.click('btnCompareClear');
+  await giveFile('compareFileInput', 'notes.dosiris', 'hello');
+  await page.waitFor(async () => (await message()) === 'Plan not opened: the file is not valid JSON. The current plan is unchanged.', "the plan file's message");
+  assert.deepEqual(await drawn(), shown, 'the reference is kept');
+
+  // The message lies over the header's buttons for a while: Clear by the keyboard.
+  await page.driver.executeScript(() => document.getElementById('btnCompareClear').focus());
+  await page.pressFocused('Enter');
   await page.waitFor(async () => !(await page.isShown('btnCompareClear')), 'Clear to hide');
   const cleared = await drawn();
   assert.deepEqual(cleared, without, 'no curve, readout row or outline left');

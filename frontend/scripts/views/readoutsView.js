@@ -26,8 +26,11 @@ const HEAD_CLASS = 'px-2 py-1.5 font-bold align-bottom';
 const LABEL_CLASS = 'px-2 py-1.5 font-bold text-left align-top text-[var(--text-3)]';
 const CELL_CLASS = 'px-2 py-1.5 whitespace-nowrap align-top';
 // With a reference the card has twice the columns: a figure may then break before its hours
-// and minutes, and never inside either part.
-const BREAKING_CELL_CLASS = 'px-2 py-1.5 align-top';
+// and minutes, and never inside either part, and the table is a size smaller (COMPACT_CLASS),
+// so that at 1024 px every figure still fits without sideways scrolling.
+const BREAKING_CELL_CLASS = 'px-1.5 py-1.5 align-top';
+const COMPACT_CLASS = 'text-[0.6875rem]';
+const USUAL_SIZE_CLASS = 'text-xs';
 
 function breakingCell(text) {
   const td = cell('td', '', BREAKING_CELL_CLASS);
@@ -98,6 +101,9 @@ function writeReadouts() {
   // The default level follows the mode; a level the user typed stays whatever the mode.
   if (threshold) threshold.placeholder = String(defaultThresholdNgMl(knownMode(state.currentMode)));
   const { zones, lastDoseMin, rows } = readoutTable(lastComputation(), threshold ? threshold.value : undefined, t('readouts.not_reached'));
+  const compact = rows.some(({ reference }) => reference);
+  head.parentElement?.classList.toggle(COMPACT_CLASS, compact);
+  head.parentElement?.classList.toggle(USUAL_SIZE_CLASS, !compact);
   head.replaceChildren(headRow(rows));
   body.replaceChildren(...bodyRows(rows, zones, lastDoseMin));
 }
