@@ -108,6 +108,8 @@ function referenceDatasets(reference, unit, colours, t) {
       borderColor: colours.bolus,
       borderWidth: 2,
       borderSkipped: false,
+      // On its own time, over the plan's bar when both give one then, never beside it.
+      grouped: false,
       maxBarThickness: 10,
       clip: { left: false, right: false, top: 0, bottom: 0 },
       order: 2,

@@ -178,6 +178,7 @@ test("a reference's doses are outlines beside the plan's own, named after it, an
   const steps = cfg.data.datasets[REFERENCE_RATE_DATASET];
   assert.deepEqual([bars.data, bars.yAxisID, bars.backgroundColor, bars.borderColor], [[null, 20, null, null], 'yBolus', 'transparent', '#b']);
   assert.ok(bars.borderWidth > 0);
+  assert.equal(bars.grouped, false, 'at its own time, not set beside the plan\'s bar');
   assert.deepEqual([steps.data, steps.yAxisID, steps.stepped, steps.borderColor, steps.pointRadius], [[0.3, 0.3, 0.25, null], 'yRate', 'before', '#r', 0]);
   assert.ok(steps.borderDash.length > 0);
   assert.equal(bars.label, 'models.reference_legend|name=usual|model=models.dose_bolus');
