@@ -16,7 +16,7 @@ import {
 import { initI18n, getCurrentLang } from './platform/i18n.js';
 import { applyTheme, getStoredTheme, onThemeApplied } from './platform/theme.js';
 import { applyTextSize, getStoredTextSize, onTextSizeApplied } from './platform/textSize.js';
-import { initChart, updateChartSeries, relabelChart, refreshChartTheme } from './views/chartManager.js';
+import { initChart, updateChartSeries, relabelChart, refreshChartTheme, showReferenceCurves } from './views/chartManager.js';
 import {
   renderTimelineGrid,
   relabelTimelineGrid,
@@ -37,6 +37,7 @@ import {
   applyModeLooks,
   showWeightWarning,
   showOverflowNotice,
+  showReferenceControls,
 } from './views/windowView.js';
 import { enforceIntegerInput, onFieldCommit } from './views/integerField.js';
 import { applyPlan, attachPlanHandlers, currentPlan, markPlanSaved, openPlanAtStart } from './plan/planSession.js';
@@ -139,6 +140,10 @@ setViews({
   restyleGrid: updateTimelineGridStyles,
   clearGridFields: clearTimelineGridFields,
   renderTable: renderTableAndReadouts,
+  showReference: (shown) => {
+    showReferenceCurves(shown);
+    showReferenceControls(shown);
+  },
 });
 onThemeApplied(refreshChartTheme);
 onThemeApplied(refreshDoseStripTheme);

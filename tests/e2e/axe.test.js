@@ -32,7 +32,7 @@ const TEXT_SIZE_KEY = 'dosiris_text_size';
 // A window state and the same state with each dialog open in turn.
 const withEachDialog = (state) => [state, ...Object.keys(DIALOGS).map((dialog) => ({ ...state, dialog }))];
 
-// One row per state: { language, theme, dialog?, textSize? }. A theme or a text size to check is
+// One row per state: { language, theme, dialog?, textSize?, reference? }. A theme or a text size to check is
 // one more row here. Rows that differ only by their dialog follow each other, and share one
 // start-up.
 const STATES = [
@@ -42,22 +42,38 @@ const STATES = [
   { language: 'en', theme: 'dark', textSize: 200 },
   { language: 'cn', theme: 'contrast', textSize: 200 },
   { language: 'fr', theme: 'light', textSize: 200, dialog: 'calculator' },
+  // A reference plan of the other form: its dashed curves, readouts and the notice shown.
+  { language: 'en', theme: 'dark', reference: 'RACEMIQUE' },
 ];
 
-const stateName = ({ language, theme, dialog, textSize }) =>
-  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`].filter(Boolean).join(', ');
+const stateName = ({ language, theme, dialog, textSize, reference }) =>
+  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`].filter(Boolean).join(', ');
 
 const page = sessionPerFile();
+
+// A plan file to compare with: 35 mg at 0 min for 70 kg, in the given form.
+const referencePlan = (mode) =>
+  JSON.stringify({
+    format: 'dosiris-plan',
+    version: 1,
+    patient: { name: 'Reference', weight: '70' },
+    infusionUnit: 'mg_kg_h',
+    mode,
+    timeline: { interval: 5, count: 60 },
+    models: { domino: true, clements: true, kamp: true },
+    entries: [{ time: 0, bolusMg: 35 }],
+  });
 
 // The window as the previous row left it: its start-up preferences and the dialog open.
 let shown = { startedWith: null, dialog: null };
 
 // Brings the window into one state of the table: a fresh start-up with its preferences, unless
 // the window already started with them, where only the dialog open changes.
-async function setUpState({ language, theme, dialog, textSize }) {
+async function setUpState({ language, theme, dialog, textSize, reference }) {
   const storage = { dosiris_lang: language, dosiris_theme: theme };
   if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
-  const startedWith = JSON.stringify(storage);
+  // A reference is part of what the window started with: a row without one starts afresh.
+  const startedWith = JSON.stringify({ storage, reference });
   // Known again only once this row is set up: after a failed row the next one starts afresh.
   const previous = shown;
   shown = { startedWith: null, dialog: null };
@@ -69,6 +85,17 @@ async function setUpState({ language, theme, dialog, textSize }) {
     await page.waitFor(async () => !(await page.isShown(overlay)), `the ${previous.dialog} dialog to close`);
   }
   await page.waitFor(async () => (await page.rootAttribute('data-theme')) === theme, `the ${theme} theme`);
+  if (reference && startedWith !== previous.startedWith) {
+    await page.driver.executeScript((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], 'reference.dosiris'));
+      const input = document.getElementById('compareFileInput');
+      input.files = transfer.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    }, referencePlan(reference));
+    await page.waitFor(() => page.isShown('btnCompareClear'), 'the reference to be shown');
+    await page.viewsSettled();
+  }
   if (dialog) {
     const { opener, overlay } = DIALOGS[dialog];
     await page.click(opener);

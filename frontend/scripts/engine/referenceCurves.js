@@ -3,7 +3,7 @@
 // continuous curve: its boluses count at their own times whatever the two grids are, and at a
 // time point both plans share the figure is the one the reference shows when opened in place.
 // Past the reference's own end there is nothing to read, so a shorter reference ends there.
-import { MODEL_LIST, roundConcentration } from './pkCore.js';
+import { INFUSION_UNITS, MODEL_LIST, processTimelineEvents, rateToMgKgMin, parseDecimal, roundConcentration } from './pkCore.js';
 import { buildConcentrationCurve, concentrationAt } from './concentrationCurve.js';
 
 export function endTimeOf(timelineInputs) {
@@ -30,4 +30,59 @@ export function referenceSeries(reference, modelKeys, times) {
     }));
     return { key, model, points };
   });
+}
+
+// A rate in mg/kg/min expressed in a plan's unit, for the weight it is given to.
+function rateInUnit(mgKgMin, unit, weightKg) {
+  switch (unit) {
+    case INFUSION_UNITS.MCG_KG_MIN:
+      return mgKgMin * 1000;
+    case INFUSION_UNITS.MG_H:
+      return mgKgMin * weightKg * 60;
+    default:
+      return mgKgMin * 60;
+  }
+}
+
+// The reference's doses on the current plan's time points, for the dose strip.
+// boluses[i]: the mg of the reference's boluses nearest time point i, null where there is none;
+// a bolus after the current end is cut with the rest. rates[i]: the reference's rate over the
+// interval that ends at point i (at point 0, the rate it starts with), as its mean over that
+// interval, so that on a finer grid the rate changes inside it keep their dose; null past the
+// reference's end. Rates are in the current plan's unit, for the reference's own weight.
+export function referenceDoses(reference, times, unit) {
+  const events = processTimelineEvents(reference.timelineInputs);
+  const end = endTimeOf(reference.timelineInputs);
+  const sameUnit = unit === reference.infusionUnit;
+  // Its rate over each of its own intervals, the one ending at event j, in the current unit.
+  const own = events.map(({ infusionRate }) => {
+    if (sameUnit) return infusionRate > 0 ? infusionRate : 0;
+    return rateInUnit(rateToMgKgMin(infusionRate, reference.infusionUnit, reference.weightKg), unit, reference.weightKg);
+  });
+  const meanOver = (from, to) => {
+    let dose = 0;
+    for (let j = 1; j < events.length; j++) {
+      const overlap = Math.min(to, events[j].time) - Math.max(from, events[j - 1].time);
+      if (overlap > 0) dose += overlap * own[j];
+    }
+    return dose / (to - from);
+  };
+  const rates = times.map((time, i) => {
+    if (time > end) return null;
+    if (i === 0) return own[0] ?? 0;
+    // The rate that covers the whole interval is taken as it is, so a plain rate is never
+    // turned into a near figure by the division.
+    const covering = events.findIndex((event, j) => j > 0 && events[j - 1].time <= times[i - 1] && event.time >= time);
+    return covering > 0 ? own[covering] : meanOver(times[i - 1], time);
+  });
+  const boluses = times.map(() => null);
+  const last = times.length - 1;
+  for (const { time, bolusMg } of events) {
+    const mg = parseDecimal(bolusMg);
+    if (!(mg > 0) || last < 0 || time > times[last]) continue;
+    let nearest = 0;
+    for (let i = 1; i <= last; i++) if (Math.abs(times[i] - time) < Math.abs(times[nearest] - time)) nearest = i;
+    boluses[nearest] = (boluses[nearest] ?? 0) + mg;
+  }
+  return { boluses, rates };
 }

@@ -83,6 +83,20 @@ export function seriesDataset({ model, points }) {
   };
 }
 
+// A reference plan's curve: dashed, in its model's colour, named after the reference and the
+// model (legendText), so that it reads apart from the current plan's own curve.
+export function referenceDataset({ model, points }, legendText) {
+  return {
+    label: legendText,
+    data: points.map((p) => p.cp),
+    borderColor: model.color,
+    borderWidth: 2,
+    borderDash: [6, 4],
+    pointRadius: 0,
+    tension: 0.2,
+  };
+}
+
 // The chart's text alternative: which models are shown and each one's peak and its time, and
 // where the figures are. seriesList: [{ model, points: [{ time, cp }] }] as the chart draws them.
 export function chartDescription(seriesList, t) {

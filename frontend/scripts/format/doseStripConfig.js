@@ -7,6 +7,8 @@ export const BOLUS_AXIS = 'yBolus';
 export const RATE_AXIS = 'yRate';
 export const BOLUS_DATASET = 0;
 export const RATE_DATASET = 1;
+export const REFERENCE_BOLUS_DATASET = 2;
+export const REFERENCE_RATE_DATASET = 3;
 
 // What a dose that doses nothing is drawn as: no bar, a rate on the zero line. Negative entries
 // stay in the table as typed, but the solver gives them no dose, and neither does the strip.
@@ -30,6 +32,10 @@ export function doseSeries(timeline) {
 // one rate joined: what the text alternative reads out.
 export function infusionRuns(timeline) {
   const { times, rates } = doseSeries(timeline);
+  return runsOf(times, rates);
+}
+
+function runsOf(times, rates) {
   const runs = [];
   for (let i = 1; i < times.length; i++) {
     const rate = rates[i];
@@ -41,8 +47,9 @@ export function infusionRuns(timeline) {
   return runs;
 }
 
-// The strip's text alternative: every bolus and every infused interval, in the current language.
-export function doseDescription(timeline, unit, t) {
+// The strip's text alternative: every bolus and every infused interval, in the current language,
+// then a reference's (as the state shows it), if there is one.
+export function doseDescription(timeline, unit, t, reference = null) {
   const parts = [t('models.dose_chart_label')];
   const unitText = t(`units.${unit}`);
   const { times, boluses } = doseSeries(timeline);
@@ -54,7 +61,25 @@ export function doseDescription(timeline, unit, t) {
     parts.push(t('models.dose_infusion_run', { rate: rate, unit: unitText, from, to }));
   }
   if (parts.length === 1) parts.push(t('models.dose_none'));
-  return parts.join(' ');
+  return [...parts, ...referenceDescription(timeline, unit, t, reference)].join(' ');
+}
+
+// A reference's doses read out after the plan's own, under the reference's name. A mean rate
+// over a finer grid's interval is read to three decimals.
+function referenceDescription(timeline, unit, t, reference) {
+  if (!reference?.doses) return [];
+  const times = doseSeries(timeline).times;
+  const { boluses, rates } = reference.doses;
+  const parts = [t('models.reference_legend', { name: reference.label, model: t('models.dose_chart_label') })];
+  boluses.forEach((mg, i) => {
+    if (mg !== null && times[i] !== undefined) parts.push(t('models.dose_bolus_at', { mg, time: times[i] }));
+  });
+  const unitText = t(`units.${unit}`);
+  for (const { from, to, rate } of runsOf(times, rates)) {
+    parts.push(t('models.dose_infusion_run', { rate: Math.round(rate * 1000) / 1000, unit: unitText, from, to }));
+  }
+  if (parts.length === 1) parts.push(t('models.dose_none'));
+  return parts;
 }
 
 // The tooltip of time point i: its time, its bolus and the rate of the interval that ends there
@@ -67,12 +92,53 @@ export function doseTooltipLines(timeline, unit, i, t) {
   ];
 }
 
+// A reference plan's doses as outlines beside the current plan's filled ones: its boluses as
+// empty bars, its rate as a dotted step line without dots. reference: { label, doses:
+// { boluses, rates } } on the current time points (referenceDoses), or null.
+function referenceDatasets(reference, unit, colours, t) {
+  if (!reference?.doses) return [];
+  const name = (what) => t('models.reference_legend', { name: reference.label, model: what });
+  return [
+    {
+      type: 'bar',
+      label: name(t('models.dose_bolus')),
+      data: reference.doses.boluses,
+      yAxisID: BOLUS_AXIS,
+      backgroundColor: 'transparent',
+      borderColor: colours.bolus,
+      borderWidth: 2,
+      borderSkipped: false,
+      // On its own time, over the plan's bar when both give one then, never beside it.
+      grouped: false,
+      maxBarThickness: 10,
+      clip: { left: false, right: false, top: 0, bottom: 0 },
+      order: 2,
+    },
+    {
+      type: 'line',
+      label: name(t('models.dose_rate', { unit: t(`units.${unit}`) })),
+      data: reference.doses.rates,
+      yAxisID: RATE_AXIS,
+      stepped: 'before',
+      borderColor: colours.rate,
+      backgroundColor: 'transparent',
+      borderWidth: 2,
+      borderDash: [2, 3],
+      pointRadius: 0,
+      pointHoverRadius: 0,
+      fill: false,
+      order: 0,
+    },
+  ];
+}
+
 // The chart library's settings. colours: { bolus, rate, rateCarried, grid, text, legend };
 // axisWidths(chart): { left, right } in CSS pixels, the widths the concentration chart leaves beside its
 // plotting area, so that both plotting areas start and end at the same pixels (null: own widths);
 // timeRange: { min, max } point indices of a zoomed concentration chart, null for every point;
-// fontSize: the texts' size in CSS pixels (the chosen text size), unset for the library's own.
-export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () => null, timeRange = null, fontSize, devicePixelRatio, responsive = true }) {
+// fontSize: the texts' size in CSS pixels (the chosen text size), unset for the library's own;
+// reference: a reference plan as the state shows it (its label and doses), drawn as outlines.
+export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () => null, timeRange = null, fontSize, devicePixelRatio, responsive = true, reference = null }) {
   const series = doseSeries(timeline);
   const font = fontSize ? { font: { size: fontSize } } : {};
   const carried = (ctx) => !series.explicit[ctx.p1DataIndex];
@@ -116,6 +182,7 @@ export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () =>
           },
           order: 1,
         },
+        ...referenceDatasets(reference, unit, colours, t),
       ],
     },
     options: {

@@ -4,6 +4,7 @@
 // here from the computation itself, never copied from one another.
 import { MODEL_LIST, formatNumber, knownMode } from '../engine/pkCore.js';
 import { curveReadouts, zonesOfMode } from '../engine/curveReadouts.js';
+import { endTimeOf } from '../engine/referenceCurves.js';
 import { formatConcentration, formatReadoutMinutes } from './figureFormat.js';
 
 const NO_FIGURE = '-';
@@ -58,5 +59,26 @@ export function readoutTable(computed, thresholdText, notReachedText) {
     lastDoseMin ??= readouts?.decrement50?.fromMin ?? null;
     return { key, model, texts: readoutTexts(readouts, zones, notReachedText) };
   });
-  return { zones, lastDoseMin, rows };
+  const end = endTimeOf(computed.timelineInputs ?? []);
+  return { zones, lastDoseMin, rows: withReferenceRows(rows, computed.reference, end, mode, zones, thresholdText, notReachedText) };
+}
+
+// A reference plan's row after each model's own, marked as the reference: its readouts from its
+// own weight, unit and entries up to the current plan's end (where its curves are cut too), its
+// time in each zone against the current plan's zones.
+function withReferenceRows(rows, reference, end, mode, zones, thresholdText, notReachedText) {
+  if (!reference) return rows;
+  const timelineInputs = reference.timelineInputs.filter(({ time }) => time <= end);
+  return rows.flatMap((row) => {
+    if (!reference.series?.some(({ key }) => key === row.key)) return [row];
+    const readouts = curveReadouts({
+      model: row.model,
+      weightKg: reference.weightKg,
+      infusionUnit: reference.infusionUnit,
+      timelineInputs,
+      mode,
+      thresholdNgMl: thresholdText,
+    });
+    return [row, { key: row.key, model: row.model, reference: true, texts: readoutTexts(readouts, zones, notReachedText) }];
+  });
 }

@@ -159,6 +159,18 @@ export function attachPlanHandlers() {
   const input = byId('planFileInput');
   byId('btnSavePlan')?.addEventListener('click', () => void savePlan());
   byId('btnOpenPlan')?.addEventListener('click', () => input?.click());
+  // A plan chosen to compare with: it never replaces the plan on screen.
+  const compareInput = byId('compareFileInput');
+  byId('btnCompare')?.addEventListener('click', () => compareInput?.click());
+  compareInput?.addEventListener('change', async () => {
+    const [file] = compareInput.files ?? [];
+    compareInput.value = '';
+    await openReferenceFile(file);
+  });
+  byId('btnCompareClear')?.addEventListener('click', () => {
+    setReference(null);
+    byId('btnCompare')?.focus?.();
+  });
   input?.addEventListener('change', async () => {
     const [file] = input.files ?? [];
     // Cleared first, so that choosing the same file again is a change too.

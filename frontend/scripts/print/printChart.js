@@ -1,7 +1,7 @@
 // The chart as printed: the same curves, scale and labelled zone bands as the screen's chart,
 // drawn once by a chart of its own at print resolution in a light palette, whatever the theme.
 // The screen's chart, its colours and its animation are left alone.
-import { AXIS_TITLES, pointLabels, scaleMaximum, seriesDataset, seriesPeak, zoneBands } from '../format/chartConfig.js';
+import { AXIS_TITLES, pointLabels, referenceDataset, scaleMaximum, seriesDataset, seriesPeak, zoneBands } from '../format/chartConfig.js';
 import { doseStripConfig } from '../format/doseStripConfig.js';
 import { MODEL_SERIES } from '../state/simulationState.js';
 
@@ -16,11 +16,15 @@ export const PRINT_STRIP_HEIGHT = 130;
 const PAPER_COLOURS = Object.freeze({ grid: 'rgba(51, 65, 85, 0.4)', text: '#334155', legend: '#0f172a' });
 const PAPER_DOSE_COLOURS = Object.freeze({ ...PAPER_COLOURS, bolus: '#d97706', rate: '#0e7490', rateCarried: 'rgba(14, 116, 144, 0.5)' });
 
-// The chart library's settings for the printed chart.
-export function printChartConfig({ simulationData, timelineInputs, mode, labelFor }) {
-  const datasets = MODEL_SERIES.filter(({ key }) => Array.isArray(simulationData?.[key])).map(({ key, model }) =>
-    seriesDataset({ model, points: simulationData[key] }),
-  );
+// The chart library's settings for the printed chart. reference: the reference as the state shows
+// it, or null; referenceLegend(series): its legend text for one model's curve.
+export function printChartConfig({ simulationData, timelineInputs, mode, labelFor, reference = null, referenceLegend = () => '' }) {
+  const datasets = [
+    ...MODEL_SERIES.filter(({ key }) => Array.isArray(simulationData?.[key])).map(({ key, model }) =>
+      seriesDataset({ model, points: simulationData[key] }),
+    ),
+    ...(reference?.series ?? []).map((series) => referenceDataset(series, referenceLegend(series))),
+  ];
   const max = scaleMaximum(seriesPeak(datasets));
   return {
     type: 'line',
@@ -82,10 +86,11 @@ export function drawPrintChart(target, chartInput) {
 
 // The settings of the printed dose strip: the screen's, in the paper palette, its plotting area
 // held to the printed chart's margins.
-export function printDoseStripConfig({ timeline, unit, t, margins }) {
+export function printDoseStripConfig({ timeline, unit, t, margins, reference = null }) {
   const config = doseStripConfig({
     timeline,
     unit,
+    reference,
     colours: PAPER_DOSE_COLOURS,
     t,
     axisWidths: () => margins ?? null,

@@ -67,9 +67,17 @@ function chartFigure() {
     timelineInputs: state.timelineInputs,
     mode: state.currentMode,
     labelFor: (zoneKey) => t(`zones.${zoneKey}`),
+    reference: computation.reference,
+    referenceLegend: (series) => t('models.reference_legend', { name: computation.reference.label, model: series.model.name }),
   });
   const strip = element('canvas', 'print-dose-strip');
-  drawPrintDoseStrip(strip, { timeline: computation.simulationData?.timeline ?? [], unit: computation.infusionUnit, t, margins });
+  drawPrintDoseStrip(strip, {
+    timeline: computation.simulationData?.timeline ?? [],
+    unit: computation.infusionUnit,
+    t,
+    margins,
+    reference: computation.reference,
+  });
   const legend = element('ul', 'print-zones');
   legend.setAttribute('aria-label', t('print.zones_title'));
   for (const zone of zoneLegend(state.currentMode, t)) {
@@ -83,8 +91,17 @@ function chartFigure() {
   // same x on paper.
   const charts = element('div', 'print-charts');
   charts.append(canvas, strip);
-  figure.append(charts, legend);
+  figure.append(charts, ...referenceLines(computation.reference), legend);
   return figure;
+}
+
+// What the dashed curves and outlined doses are, and, when its form differs, that the zones are
+// the current plan's.
+function referenceLines(reference) {
+  if (!reference) return [];
+  const lines = [element('p', 'print-reference-plan', t('print.reference_line', { name: reference.label }))];
+  if (reference.formsDiffer) lines.push(element('p', 'print-reference-plan', t('models.reference_forms_differ', { name: reference.label })));
+  return lines;
 }
 
 function table(rows) {
@@ -125,8 +142,9 @@ function readoutsTable() {
   const head = element('thead');
   head.append(row(headings.map((text) => ['th', text])));
   const body = element('tbody');
-  for (const { model, texts } of rows) {
-    body.append(row([['th', model.name], ...readoutNames(zones).map((name) => ['td', texts[name]])]));
+  for (const { model, texts, reference } of rows) {
+    const name = reference ? t('readouts.reference_col', { model: model.name }) : model.name;
+    body.append(row([['th', name], ...readoutNames(zones).map((readout) => ['td', texts[readout]])]));
   }
   grid.append(head, body);
   return grid;

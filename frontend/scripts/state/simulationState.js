@@ -15,7 +15,7 @@ import {
   processTimelineEvents,
   generateSimulationData,
 } from '../engine/pkCore.js';
-import { referenceSeries } from '../engine/referenceCurves.js';
+import { referenceDoses, referenceSeries } from '../engine/referenceCurves.js';
 
 const DEFAULT_TIMER_MIN = 5;
 const DEFAULT_TIMESPAN_COUNT = 60;
@@ -45,8 +45,9 @@ export const state = {
   // A plan opened to compare with: { label, mode, weightKg, infusionUnit, timelineInputs }, or
   // null. It is not part of the plan on screen: never saved with it, never an undo step.
   reference: null,
-  // What the last update drew of the reference: the record above with its series on the
-  // current time points and whether its form differs from the current plan's; null without one.
+  // What the last update drew of the reference: the record above with its series and its doses
+  // (referenceDoses) on the current time points and whether its form differs from the current
+  // plan's; null without one.
   referenceShown: null,
 };
 
@@ -197,13 +198,15 @@ export function updateSimulation() {
   }
 
   callView('updateChart', series, state.currentMode);
+  const times = state.timelineInputs.map(({ time }) => time);
   state.referenceShown = state.reference && {
     ...state.reference,
     series: referenceSeries(
       state.reference,
       series.map(({ key }) => key),
-      state.timelineInputs.map(({ time }) => time),
+      times,
     ),
+    doses: referenceDoses(state.reference, times, infusionUnit),
     formsDiffer: state.reference.mode !== state.currentMode,
   };
   callView('showReference', state.referenceShown);

@@ -3,7 +3,16 @@
 // its focusable container). Chart.js and its annotation and zoom plug-ins are classic scripts of
 // the document (global `Chart`); the plug-ins register themselves when they load.
 import { thresholdsOf } from '../engine/pkCore.js';
-import { AXIS_TITLES, chartDescription, pointLabels, scaleMaximum, seriesDataset, seriesPeak, zoneBands } from '../format/chartConfig.js';
+import {
+  AXIS_TITLES,
+  chartDescription,
+  pointLabels,
+  referenceDataset,
+  scaleMaximum,
+  seriesDataset,
+  seriesPeak,
+  zoneBands,
+} from '../format/chartConfig.js';
 import { bandsInView, keyboardZoom, viewFromScales, zoomDescription, zoomPluginOptions } from '../format/chartZoom.js';
 import { state } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
@@ -177,7 +186,7 @@ export function chartUpdatePending() {
 
 function describeChart() {
   const zoomText = zoomDescription(zoomView, state.timelineInputs.map((entry) => entry.time), t);
-  const text = chartDescription(describedSeries, t);
+  const text = chartDescription([...describedSeries, ...describedReference], t);
   chartCanvas?.setAttribute?.('aria-label', zoomText ? `${text} ${zoomText}` : text);
 }
 
@@ -186,10 +195,35 @@ export function updateChartSeries(seriesList, mode) {
   describedSeries = seriesList ?? [];
   describeChart();
   if (!chart) return;
-  const datasets = (seriesList ?? []).map(seriesDataset);
+  ownDatasets = (seriesList ?? []).map(seriesDataset);
+  showDatasets(mode);
+}
+
+// The current plan's curves and, after them, a reference plan's; the scale takes in both.
+let ownDatasets = [];
+let referenceDatasets = [];
+let describedReference = [];
+
+function showDatasets(mode) {
+  const datasets = [...ownDatasets, ...referenceDatasets];
   chart.data.datasets = datasets;
   adjustChartYScale(chart, mode, datasets);
   chartUpdate.schedule();
+}
+
+// shown: the state's reference as drawn ({ label, series }) or null. Called after each update's
+// own curves, so that both are drawn in the same frame.
+export function showReferenceCurves(shown) {
+  // Without a reference, before or after, the update's own curves are already in place.
+  if (!shown && referenceDatasets.length === 0) return;
+  // Each curve named as in the legend, in the chart's text alternative too.
+  describedReference = (shown?.series ?? []).map(({ model, points }) => ({
+    model: { ...model, name: t('models.reference_legend', { name: shown.label, model: model.name }) },
+    points,
+  }));
+  describeChart();
+  referenceDatasets = describedReference.map(({ model, points }) => referenceDataset({ model, points }, model.name));
+  if (chart) showDatasets(state.currentMode);
 }
 
 // New time points (another resolution) end a zoom: its range named points that are gone.

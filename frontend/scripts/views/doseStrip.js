@@ -74,6 +74,7 @@ function configFor(computation) {
     axisWidths: concentrationMargins,
     timeRange: zoomedTimes(),
     fontSize: chartFontSize(),
+    reference: computation.reference,
   });
 }
 
@@ -86,7 +87,7 @@ export function doseStripPending() {
 // Follows every update: the data and settings change now, the drawing in the frame that draws the
 // concentration chart's update (both wait the same frames).
 export function updateDoseStrip(computation = lastComputation()) {
-  stripCanvas?.setAttribute?.('aria-label', doseDescription(computation.simulationData?.timeline ?? [], computation.infusionUnit, t));
+  stripCanvas?.setAttribute?.('aria-label', doseDescription(computation.simulationData?.timeline ?? [], computation.infusionUnit, t, computation.reference));
   if (!strip) return;
   const config = configFor(computation);
   strip.data = config.data;

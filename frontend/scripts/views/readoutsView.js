@@ -25,16 +25,34 @@ function cell(tag, text, className) {
 const HEAD_CLASS = 'px-2 py-1.5 font-bold align-bottom';
 const LABEL_CLASS = 'px-2 py-1.5 font-bold text-left align-top text-[var(--text-3)]';
 const CELL_CLASS = 'px-2 py-1.5 whitespace-nowrap align-top';
+// With a reference the card has twice the columns: a figure may then break before its hours
+// and minutes, and never inside either part, and the table is a size smaller (COMPACT_CLASS),
+// so that at 1024 px every figure still fits without sideways scrolling.
+const BREAKING_CELL_CLASS = 'px-1.5 py-1.5 align-top';
+const COMPACT_CLASS = 'text-[0.6875rem]';
+const USUAL_SIZE_CLASS = 'text-xs';
+
+function breakingCell(text) {
+  const td = cell('td', '', BREAKING_CELL_CLASS);
+  const at = text.indexOf(' (');
+  const parts = at > 0 ? [text.slice(0, at), text.slice(at + 1)] : [text];
+  parts.forEach((part, i) => {
+    if (i > 0) td.append(' ');
+    td.append(cell('span', part, 'whitespace-nowrap'));
+  });
+  return td;
+}
 
 function headRow(rows) {
   const row = document.createElement('tr');
   const corner = cell('th', t('readouts.col_model'), HEAD_CLASS);
   corner.scope = 'col';
   row.append(corner);
-  for (const { key, model } of rows) {
-    const name = cell('th', model.name, HEAD_CLASS);
+  for (const { key, model, reference } of rows) {
+    const name = cell('th', reference ? t('readouts.reference_col', { model: model.name }) : model.name, HEAD_CLASS);
     name.scope = 'col';
     name.dataset.model = key;
+    if (reference) name.dataset.reference = 'true';
     // The curve's own colour, fixed in every theme, ties the column to its line on the chart.
     name.style.color = model.color;
     row.append(name);
@@ -59,14 +77,16 @@ function readoutLabel(readout, zones, lastDoseMin) {
 }
 
 function bodyRows(rows, zones, lastDoseMin) {
+  const withReference = rows.some(({ reference }) => reference);
   return readoutNames(zones).map((readout) => {
     const row = document.createElement('tr');
     row.dataset.readoutRow = readout;
     row.append(readoutLabel(readout, zones, lastDoseMin));
-    for (const { key, texts } of rows) {
-      const td = cell('td', texts[readout], CELL_CLASS);
+    for (const { key, texts, reference } of rows) {
+      const td = withReference ? breakingCell(texts[readout]) : cell('td', texts[readout], CELL_CLASS);
       td.dataset.model = key;
       td.dataset.readout = readout;
+      if (reference) td.dataset.reference = 'true';
       row.append(td);
     }
     return row;
@@ -81,6 +101,9 @@ function writeReadouts() {
   // The default level follows the mode; a level the user typed stays whatever the mode.
   if (threshold) threshold.placeholder = String(defaultThresholdNgMl(knownMode(state.currentMode)));
   const { zones, lastDoseMin, rows } = readoutTable(lastComputation(), threshold ? threshold.value : undefined, t('readouts.not_reached'));
+  const compact = rows.some(({ reference }) => reference);
+  head.parentElement?.classList.toggle(COMPACT_CLASS, compact);
+  head.parentElement?.classList.toggle(USUAL_SIZE_CLASS, !compact);
   head.replaceChildren(headRow(rows));
   body.replaceChildren(...bodyRows(rows, zones, lastDoseMin));
 }

@@ -68,3 +68,15 @@ export function showOverflowNotice(visible) {
   if (visible) notice.textContent = overflowNoticeText(getCurrentLang());
   notice.classList.toggle('hidden', !visible);
 }
+
+// The reference plan's controls and notice: the button that removes it is shown while there is
+// one, and a notice says when its form differs, since the zones drawn are the current plan's.
+export function showReferenceControls(shown) {
+  const clear = byId('btnCompareClear');
+  if (clear) clear.hidden = !shown;
+  const notice = byId('referenceNotice');
+  if (!notice) return;
+  const differs = Boolean(shown?.formsDiffer);
+  notice.textContent = differs ? t('models.reference_forms_differ', { name: shown.label }) : '';
+  notice.hidden = !differs;
+}

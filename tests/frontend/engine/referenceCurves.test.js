@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import fc from '../../support/properties.js';
 
 import { PK_MODELS, generateSimulationData, effectiveWeightKg } from '../../../frontend/scripts/engine/pkCore.js';
-import { referenceSeries } from '../../../frontend/scripts/engine/referenceCurves.js';
+import { referenceDoses, referenceSeries } from '../../../frontend/scripts/engine/referenceCurves.js';
 
 function grid(interval, count, entries = {}) {
   const inputs = [];
@@ -84,4 +84,33 @@ test('at every time point the two grids share, the reference gives its own figur
       },
     ),
   );
+});
+
+test("the reference's doses on the current time points, in the current unit for its own weight", () => {
+  // 80 kg; 40 mg at 10 min, 0.3 mg/kg/h from 0 (acting until 20 min), stopped at 20; on its own 10-min grid.
+  const reference = { weightKg: 80, infusionUnit: 'mg_kg_h', timelineInputs: grid(10, 3, { 0: { perfRate: 0.3 }, 10: { bolusMg: 40 }, 30: { perfRate: 0 } }) };
+  const cases = [
+    // unit, current grid, boluses, rates
+    ['mg_kg_h', [5, 8], [null, null, 40, null, null, null, null, null, null], [0.3, 0.3, 0.3, 0.3, 0.3, 0, 0, null, null]],
+    ['mg_h', [10, 3], [null, 40, null, null], [24, 24, 24, 0]],
+    ['mcg_kg_min', [10, 3], [null, 40, null, null], [5, 5, 5, 0]],
+  ];
+  for (const [unit, [interval, count], boluses, rates] of cases) {
+    const doses = referenceDoses(reference, timesOf(interval, count), unit);
+    assert.deepEqual(doses.boluses, boluses, unit);
+    assert.deepEqual(doses.rates.map((rate) => (rate === null ? null : Math.round(rate * 1e9) / 1e9)), rates, unit);
+  }
+});
+
+test("on a finer reference grid, a bolus sits at the nearest time point and a rate's dose is kept", () => {
+  // 1-min grid: 20 mg at 3 min and 10 mg at 12 min; 1.2 mg/kg/h over (0, 2] only.
+  const reference = { weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: grid(1, 30, { 1: { perfRate: 1.2 }, 3: { bolusMg: 20, perfRate: 0 }, 12: { bolusMg: 10 } }) };
+  const { boluses, rates } = referenceDoses(reference, timesOf(5, 8), 'mg_kg_h');
+  assert.deepEqual(boluses, [null, 20, 10, null, null, null, null, null, null]);
+  // 1.2 over 2 of the 5 minutes of (0, 5]; past its end at 30 min, nothing.
+  assert.ok(Math.abs(rates[1] - 0.48) < 1e-12);
+  assert.deepEqual(rates.slice(2), [0, 0, 0, 0, 0, null, null]);
+  // A bolus after the current end is cut with the rest of the reference.
+  assert.deepEqual(referenceDoses(reference, timesOf(5, 2), 'mg_kg_h').boluses, [null, 20, null]);
+  assert.deepEqual(referenceDoses(reference, timesOf(2, 5), 'mg_kg_h').boluses, [null, 20, null, null, null, null]);
 });

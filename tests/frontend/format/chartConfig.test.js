@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { CLINICAL_THRESHOLDS, MODES, PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
-import { chartDescription, seriesPeak, scaleMaximum, zoneBands, pointLabels, seriesDataset } from '../../../frontend/scripts/format/chartConfig.js';
+import { chartDescription, seriesPeak, scaleMaximum, zoneBands, pointLabels, seriesDataset, referenceDataset } from '../../../frontend/scripts/format/chartConfig.js';
 
 const { ESKETAMINE, RACEMIQUE } = MODES;
 const label = (key) => `L:${key}`;
@@ -213,4 +213,14 @@ test('the text alternative names each shown model with its peak and its time, an
     'Curves. Domino (1982): 4209 at 0. Kamp (2020): 1556 at 5. See the table.',
   );
   assert.equal(chartDescription([], t), 'Curves. None. See the table.');
+});
+
+test("a reference's curve is dashed in its model's colour and named apart from the model's own", () => {
+  const points = [{ time: 0, cp: 0 }, { time: 5, cp: 120 }, { time: 10, cp: null }];
+  const own = seriesDataset({ model: PK_MODELS.KAMP, points });
+  const reference = referenceDataset({ model: PK_MODELS.KAMP, points }, 'usual (reference) · Kamp');
+  assert.deepEqual(reference.data, own.data);
+  assert.equal(reference.borderColor, own.borderColor);
+  assert.ok(reference.borderDash.length > 0 && !own.borderDash);
+  assert.notEqual(reference.label, own.label);
 });

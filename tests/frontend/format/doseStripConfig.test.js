@@ -7,6 +7,8 @@ import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationS
 import {
   BOLUS_DATASET,
   RATE_DATASET,
+  REFERENCE_BOLUS_DATASET,
+  REFERENCE_RATE_DATASET,
   doseDescription,
   doseStripConfig,
   infusionRuns,
@@ -165,4 +167,38 @@ test("the strip's texts follow the chosen text size, and keep the library's size
   assert.equal(plugins.legend.labels.font.size, 24);
   const plain = config(timeline);
   assert.equal(plain.options.scales.x.ticks.font, undefined);
+});
+
+test("a reference's doses are outlines beside the plan's own, named after it, and read out after them", () => {
+  const timeline = timelineOf({ 0: [35] }, 3);
+  const reference = { label: 'usual', doses: { boluses: [null, 20, null, null], rates: [0.3, 0.3, 0.25, null] } };
+  const cfg = doseStripConfig({ timeline, unit: INFUSION_UNITS.MG_KG_H, colours: COLOURS, t, reference });
+  assert.equal(cfg.data.datasets.length, 4);
+  const bars = cfg.data.datasets[REFERENCE_BOLUS_DATASET];
+  const steps = cfg.data.datasets[REFERENCE_RATE_DATASET];
+  assert.deepEqual([bars.data, bars.yAxisID, bars.backgroundColor, bars.borderColor], [[null, 20, null, null], 'yBolus', 'transparent', '#b']);
+  assert.ok(bars.borderWidth > 0);
+  assert.equal(bars.grouped, false, 'at its own time, not set beside the plan\'s bar');
+  assert.deepEqual([steps.data, steps.yAxisID, steps.stepped, steps.borderColor, steps.pointRadius], [[0.3, 0.3, 0.25, null], 'yRate', 'before', '#r', 0]);
+  assert.ok(steps.borderDash.length > 0);
+  assert.equal(bars.label, 'models.reference_legend|name=usual|model=models.dose_bolus');
+  assert.equal(steps.label, 'models.reference_legend|name=usual|model=models.dose_rate|unit=units.mg_kg_h');
+  // Its own dataset indices are unchanged, and so is the strip without a reference.
+  const drawn = (datasets) => datasets.map(({ type, label, data, yAxisID }) => ({ type, label, data, yAxisID }));
+  assert.deepEqual(drawn(cfg.data.datasets.slice(0, 2)), drawn(config(timeline).data.datasets));
+  assert.equal(config(timeline).data.datasets.length, 2);
+
+  const text = doseDescription(timeline, INFUSION_UNITS.MG_KG_H, t, reference);
+  assert.equal(
+    text,
+    [
+      'models.dose_chart_label',
+      'models.dose_bolus_at|mg=35|time=0',
+      'models.reference_legend|name=usual|model=models.dose_chart_label',
+      'models.dose_bolus_at|mg=20|time=5',
+      'models.dose_infusion_run|rate=0.3|unit=units.mg_kg_h|from=0|to=5',
+      'models.dose_infusion_run|rate=0.25|unit=units.mg_kg_h|from=5|to=10',
+    ].join(' '),
+  );
+  assert.equal(doseDescription(timeline, INFUSION_UNITS.MG_KG_H, t), 'models.dose_chart_label models.dose_bolus_at|mg=35|time=0');
 });

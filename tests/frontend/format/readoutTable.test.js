@@ -94,3 +94,46 @@ test('the headings of the readouts after the last dose name when it ended', () =
     });
   }
 });
+
+test("a reference's row follows each model's own and reads as the reference does when opened in place", () => {
+  const own = inputsWith([[0, 'bolusMg', 35]]);
+  const usual = inputsWith([[0, 'perfRate', 0.3], [13, 'perfRate', 0]]);
+  const computation = (timelineInputs, extra = {}) => ({
+    simulationData: {
+      timeline: [],
+      domino: generateSimulationData({ model: PK_MODELS.DOMINO, weightKg: 70, timelineInputs }),
+      kamp: generateSimulationData({ model: PK_MODELS.KAMP, weightKg: 70, timelineInputs }),
+    },
+    timelineInputs,
+    mode: MODES.ESKETAMINE,
+    weightKg: 70,
+    infusionUnit: 'mg_kg_h',
+    ...extra,
+  });
+  const reference = { label: 'usual', weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: usual, series: [{ key: 'kamp' }] };
+  const { rows } = readoutTable(computation(own, { reference }), '', 'not reached');
+  assert.deepEqual(rows.map(({ key, reference: isReference }) => `${key}${isReference ? ' (reference)' : ''}`), ['domino', 'kamp', 'kamp (reference)']);
+  const inPlace = readoutTable(computation(usual), '', 'not reached').rows.find(({ key }) => key === 'kamp');
+  assert.deepEqual(rows[2].texts, inPlace.texts);
+  assert.notDeepEqual(rows[2].texts, rows[1].texts);
+});
+
+test('a reference longer than the current plan is read up to the current end, as its curves are cut there', () => {
+  const own = inputsWith([[0, 'bolusMg', 35]]).slice(0, 25);
+  const long = inputsWith([[0, 'perfRate', 0.3], [13, 'perfRate', 0]]);
+  const computation = (timelineInputs, extra = {}) => ({
+    simulationData: { timeline: [], kamp: generateSimulationData({ model: PK_MODELS.KAMP, weightKg: 70, timelineInputs }) },
+    timelineInputs,
+    mode: MODES.ESKETAMINE,
+    weightKg: 70,
+    infusionUnit: 'mg_kg_h',
+    ...extra,
+  });
+  const reference = { label: 'long', weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: long, series: [{ key: 'kamp' }] };
+  const [, cut] = readoutTable(computation(own, { reference }), '', 'not reached').rows;
+  const [inPlaceCut] = readoutTable(computation(long.slice(0, 25)), '', 'not reached').rows;
+  const [inPlaceWhole] = readoutTable(computation(long), '', 'not reached').rows;
+  assert.equal(cut.reference, true);
+  assert.deepEqual(cut.texts, inPlaceCut.texts);
+  assert.notDeepEqual(cut.texts, inPlaceWhole.texts);
+});

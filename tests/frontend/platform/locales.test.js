@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 186;
+const KEY_COUNT = 192;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -81,6 +81,10 @@ test('placeholders: exactly these keys carry them, in every language', () => {
     'models.dose_tooltip_bolus': ['{mg}'],
     'models.dose_tooltip_rate': ['{rate}', '{unit}'],
     'models.zoom_shown': ['{from}', '{to}', '{low}', '{high}'],
+    'models.reference_legend': ['{name}', '{model}'],
+    'models.reference_forms_differ': ['{name}'],
+    'readouts.reference_col': ['{model}'],
+    'print.reference_line': ['{name}'],
   };
   for (const lang of LANGS) {
     for (const key of keysOf(catalogues[lang])) {

@@ -59,3 +59,29 @@ test('the printed dose strip: the entries in the paper palette, its plotting are
   config.options.scales.yRate.afterFit(right);
   assert.deepEqual([left.width, right.width], [57, 9]);
 });
+
+test('a reference on paper: its dashed curves after the own, in the scale, and its doses outlined in the strip', () => {
+  const reference = {
+    label: 'usual',
+    series: [{ key: 'kamp', model: PK_MODELS.KAMP, points: points(0, 5000, 300) }],
+    doses: { boluses: [null, null, null], rates: [0.3, 0.3, 0.3] },
+  };
+  const config = printChartConfig({
+    simulationData: { timeline: [], kamp: points(1556, 584, 285) },
+    timelineInputs: buildTimelineInputs(5, 2),
+    mode: 'ESKETAMINE',
+    labelFor,
+    reference,
+    referenceLegend: (series) => `${reference.label} ${series.model.name}`,
+  });
+  assert.deepEqual(
+    config.data.datasets.map(({ label, data, borderDash }) => [label, data, Boolean(borderDash)]),
+    [
+      [PK_MODELS.KAMP.name, [1556, 584, 285], false],
+      [`usual ${PK_MODELS.KAMP.name}`, [0, 5000, 300], true],
+    ],
+  );
+  assert.ok(config.options.scales.y.max >= 5000, 'the scale takes in the reference');
+  const strip = printDoseStripConfig({ timeline: [], unit: INFUSION_UNITS.MG_KG_H, t: (key) => key, margins: null, reference });
+  assert.deepEqual(strip.data.datasets.slice(2).map((d) => d.data), [[null, null, null], [0.3, 0.3, 0.3]]);
+});
