@@ -189,4 +189,10 @@ test('a bad file leaves the plan as it was and says why, in the current language
   }
   await page.select('selectLang', 'fr');
   await page.waitFor(async () => (await message())?.text === 'Plan non ouvert : le fichier dépasse 1 Mio. Le plan en cours est inchangé.', 'the message in French');
+  // Shown over the header, the message takes no click meant for a control beneath it.
+  const underMessage = await page.driver.executeScript(() => {
+    const box = document.getElementById('planMessage').getBoundingClientRect();
+    return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.closest('#planMessage') === null;
+  });
+  assert.equal(underMessage, true);
 });
