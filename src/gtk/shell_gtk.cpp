@@ -1,4 +1,4 @@
-// The GTK 4 + WebKitGTK 6.0 shell: toolkit start, the web view's profile and settings, the event
+// The GTK 3 + WebKit2GTK 4.1 shell: toolkit start, the web view's profile and settings, the event
 // loop and the stop signals.
 #include "gtk/shell_gtk.hpp"
 
@@ -71,23 +71,23 @@ std::optional<ShellFailure> run_shell(const AppContext& context, ShellExtension*
   // WM_CLASS and the desktop entry share the identifier.
   g_set_prgname(identifier.c_str());
   g_set_application_name(std::string(context.window.title).c_str());
-  if (!gtk_init_check()) return ShellFailure{display_failure()};
+  if (!gtk_init_check(nullptr, nullptr)) return ShellFailure{display_failure()};
 
   Host host(context, extension);
 
-  if (GdkDisplay* display = gdk_display_get_default()) {
+  if (GtkIconTheme* theme = gtk_icon_theme_get_default()) {
     // Installed, the icon comes from the hicolor theme; in the build tree, from beside the binary.
     const auto fallback = executable_dir() / std::string(context.icon.fallback_dir_from_exe);
-    gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(display), fallback.c_str());
+    gtk_icon_theme_append_search_path(theme, fallback.c_str());
   }
 
   const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
   const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
-  host.profile_session = adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
-  if (!host.profile_session) return ShellFailure{"cannot create the web view profile"};
-  watch_downloads(host, host.profile_session.get());
-
-  host.web_context = adopt(webkit_web_context_new());
+  const auto profile = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.get(),
+                                                             "base-cache-directory", cache_dir.get(), nullptr));
+  if (!profile) return ShellFailure{"cannot create the web view profile"};
+  host.web_context = adopt(webkit_web_context_new_with_website_data_manager(profile.get()));
+  watch_downloads(host);
   serve_private_scheme(host);
   host.settings = shipped_settings(context);
   if (extension != nullptr) extension->configure(host.web_context.get(), host.settings.get(), host);
