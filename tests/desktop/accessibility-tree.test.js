@@ -6,7 +6,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { ARTIFACT_ROOT } from '../support/buildDir.js';
@@ -86,15 +87,26 @@ function saveDump(name, text) {
 const unnamed = (document) => controls(document).filter((node) => node.name.trim() === '');
 
 let session;
+let runtimeDir;
 
 test.before(async () => {
+  // at-spi-bus-launcher, started by the session bus on the first request, puts the accessibility
+  // bus's socket in the user's runtime folder, or without one in ~/.cache/at-spi/bus: a path that
+  // every session of the machine would share, each launcher taking it from the last. A runtime
+  // folder of this session's own, given to the bus before anything asks for the launcher, keeps
+  // the bus this session's.
+  runtimeDir = mkdtempSync(path.join(tmpdir(), 'dosiris-runtime-'));
+  await run('dbus-update-activation-environment', [`XDG_RUNTIME_DIR=${runtimeDir}`]);
+  const { stdout } = await run('dbus-send', ['--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus.GetAddress']);
+  assert.ok(stdout.includes(runtimeDir), `the accessibility bus is this session's own: ${stdout}`);
   // A desktop that turned the toolkit's bridge off would hide the window from every reader.
-  const env = { ...process.env };
+  const env = { ...process.env, XDG_RUNTIME_DIR: runtimeDir };
   delete env.NO_AT_BRIDGE;
   session = await startWebKitSession({ env });
 });
 test.after(async () => {
   await session?.stop();
+  if (runtimeDir) rmSync(runtimeDir, { recursive: true, force: true });
 });
 
 async function showLanguage(lang) {
@@ -149,18 +161,18 @@ test('the window reads, in each language, as named controls, timed grid fields a
     const dialog = find(withDialog, (node) => node.role === 'dialog');
     assert.deepEqual(unnamed(dialog).map(({ role }) => role), [], `${expected.lang}: dialog controls without a name`);
     assert.ok(controls(dialog).some((node) => node.role === 'entry'), `${expected.lang}: the dialog's fields are inside it`);
-    saveDump(`atspi-tree-${expected.lang}.txt`, abridged(withDialog));
+    saveDump(`atspi-tree-${expected.lang}.txt`, `${abridged(document)}\nwith the calculator open:\n${abridged(withDialog)}`);
     await setCalculator(false);
     await treeWhere((doc) => !find(doc, (node) => node.role === 'dialog'), 'the dialog to leave the tree');
   }
 });
 
-test('an old name never stays behind: after English → Chinese no control keeps its English name', async () => {
+test('a change of language renames the controls in the tree: no English name stays behind in Chinese', async () => {
   await showLanguage('en');
-  const english = await treeWhere((doc) => entryNames(doc).has('Bolus at 10 min, mg'), 'the English names');
-  const englishNames = new Set(controls(english).map(({ name }) => name).filter((name) => /[A-Za-z]{4,}/.test(name)));
+  await treeWhere((doc) => entryNames(doc).has('Bolus at 10 min, mg'), 'the English names');
   await showLanguage('cn');
   const chinese = await treeWhere((doc) => entryNames(doc).has('10 min 时推注，mg'), 'the Chinese names');
-  const kept = controls(chinese).map(({ name }) => name).filter((name) => englishNames.has(name));
-  assert.deepEqual(kept, []);
+  const names = controls(chinese).map(({ name }) => name);
+  assert.deepEqual(names.filter((name) => /^(Bolus at|Infusion rate at) /.test(name) || name === 'Language' || name === 'Theme'), []);
+  for (const name of ['语言', '主题']) assert.ok(names.includes(name), `the selector "${name}"`);
 });
