@@ -68,12 +68,12 @@ Ref<WebKitSettings> shipped_settings(const AppContext& context) {
 
 std::optional<ShellFailure> run_shell(const AppContext& context, ShellExtension* extension) {
   const std::string identifier(context.identity.identifier);
-  // WM_CLASS (both its name and its class, which GTK would otherwise capitalise) and the
-  // desktop entry share the identifier.
+  // WM_CLASS and the desktop entry share the identifier.
   g_set_prgname(identifier.c_str());
-  gdk_set_program_class(identifier.c_str());
   g_set_application_name(std::string(context.window.title).c_str());
   if (!gtk_init_check(nullptr, nullptr)) return ShellFailure{display_failure()};
+  // GTK sets the class half of WM_CLASS to the capitalised name while it starts.
+  gdk_set_program_class(identifier.c_str());
 
   Host host(context, extension);
 
