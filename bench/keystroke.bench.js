@@ -4,8 +4,10 @@
 // animates, in the same page at the same grid. The floor is what the engine costs anyway; the
 // ratio is what the page adds, and stays comparable across machines and loads where absolute
 // times do not. Both at the largest grid (interval 1 min, 500 intervals, 501 points) and at the
-// grid the page starts with (61 points), all three models, table open; at the largest grid also
-// the plain field while the chart animates, and the memory (PSS) of the engine's processes
+// grid the page starts with (61 points), all three models, table open; at both grids also the
+// guard: the rate field against the plain field typed while the chart animates (the chart's
+// animation is what any edit brings, so this ratio is what the rate field's own work adds on
+// top, target <= 1.25x); at the largest grid the memory (PSS) of the engine's processes
 // before and after a long run of keystrokes. Measures only; never fails on a figure.
 //
 // Measured in the page: the key's events are raised there (the WebKitGTK driver has no input
@@ -32,8 +34,10 @@ const MEMORY_GOAL_PERCENT = 5;
 
 const RATE_FIELD = '#timelineGrid input[data-idx="0"][data-field="perfRate"]';
 // The default grid is the resolution the page starts with (simulationState.js: 5 min, 60 intervals).
-const LARGEST_GRID = { name: 'largest grid', timerMin: 1, timespanCount: 500, goals: { median: 1.25, p95: 1.5 }, withAnimatingFloor: true };
-const DEFAULT_GRID = { name: 'default grid', timerMin: 5, timespanCount: 60, goals: { median: 1.1 }, withAnimatingFloor: false };
+const LARGEST_GRID = { name: 'largest grid', timerMin: 1, timespanCount: 500, goals: { median: 1.25, p95: 1.5 } };
+const DEFAULT_GRID = { name: 'default grid', timerMin: 5, timespanCount: 60, goals: { median: 1.1 } };
+// The keystroke guard: rate field against the plain field typed while the chart animates.
+const ANIMATING_GUARD_TARGET = 1.25;
 
 // The engine's processes hang below its WebDriver server, which this process started.
 const DRIVER_COMMANDS = new Set(['chromedriver', 'WebKitWebDriver']);
@@ -181,12 +185,21 @@ async function measureGrid(driver, engine, grid) {
   const timed = (target) => runInPage(driver, typeInPage, target, { keystrokes: KEYSTROKES, warmUp: WARM_UP, gapMs: GAP_MS });
   const rate = await timed(RATE_FIELD);
   const floor = await timed('plain');
-  const animating = grid.withAnimatingFloor ? await timed('plain-animating') : null;
+  const animating = await timed('plain-animating');
   console.log(`${engine.padEnd(8)} ${grid.name}: ${rate.points} points, table rows: ${rate.rows}, all three models`);
   printTimes(engine, grid, 'rate field at 0 min (all updates)', rate);
   printTimes(engine, grid, 'plain text field, no handler', floor);
-  if (animating) printTimes(engine, grid, 'plain text field, chart animating', animating);
+  printTimes(engine, grid, 'plain text field, chart animating', animating);
   printRatios(engine, grid, rate, floor);
+  printGuard(engine, grid, rate, animating);
+}
+
+function printGuard(engine, grid, rate, animating) {
+  const ratio = summary(rate.latencies).median / summary(animating.latencies).median;
+  console.log(
+    `${engine.padEnd(8)} ${grid.name}: keystroke guard, rate field / plain field while the chart animates, median` +
+      ` x${ratio.toFixed(2)} (target ≤ ${ANIMATING_GUARD_TARGET}×)`,
+  );
 }
 
 // The WebDriver server and everything below it: browser or app, and their web, network and GPU

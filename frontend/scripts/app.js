@@ -15,20 +15,22 @@ import {
 } from './state/simulationState.js';
 import { initI18n, getCurrentLang } from './platform/i18n.js';
 import { applyTheme, getStoredTheme, onThemeApplied } from './platform/theme.js';
+import { applyTextSize, getStoredTextSize, onTextSizeApplied } from './platform/textSize.js';
 import { initChart, updateChartSeries, relabelChart, refreshChartTheme } from './views/chartManager.js';
 import {
   renderTimelineGrid,
+  relabelTimelineGrid,
   updateTimelineGridStyles,
   clearTimelineGridFields,
   attachTimelineGridHandler,
 } from './views/grid/timelineGrid.js';
 import { renderDataTable } from './views/dataTable.js';
+import { initDoseStrip, refreshDoseStripTheme, updateDoseStrip } from './views/doseStrip.js';
 import { triggerExport } from './report/csvExport.js';
-import { initCalculatorUI } from './views/calculator.js';
 import { initReadoutsUI, renderReadouts } from './views/readoutsView.js';
-import { initTargetUI } from './views/targetView.js';
 import { initModelSourcesUI } from './views/modelSourcesView.js';
-import { initPrintUI } from './print/printReport.js';
+import { isPrintShortcut } from './print/printShortcut.js';
+import { lateFeature } from './platform/lateFeature.js';
 import {
   updateVersionDisplay,
   updateDynamicLabels,
@@ -61,13 +63,17 @@ function onIntervalCountChange(event) {
 async function onLanguageChange(event) {
   await initI18n(event.currentTarget.value);
   updateVersionDisplay();
-  renderTimelineGrid();
+  relabelTimelineGrid();
   updateDynamicLabels();
   updateSimulation();
 }
 
 function onThemeChange(event) {
   applyTheme(event.currentTarget.value);
+}
+
+function onTextSizeChange(event) {
+  applyTextSize(event.currentTarget.value);
 }
 
 function setupEventListeners() {
@@ -87,10 +93,38 @@ function setupEventListeners() {
   setViews({ planChanged: attachUndoHandlers({ readPlan: currentPlan, applyPlan }) });
 }
 
-// The readouts follow every update that rebuilds the table.
+// The calculator, target mode and the printed report are not part of the first frame: their
+// modules load on first use, or once the page has drawn and is idle.
+function lateFeatures() {
+  // The module's set-up attaches its own handlers; act() is the use that loaded it.
+  const setUp = (init, act) => (module) => {
+    module[init]();
+    return { act: () => module[act]() };
+  };
+  return [
+    lateFeature(() => import('./views/calculator.js').then(setUp('initCalculatorUI', 'openCalculator')), [
+      { target: byId('btnOpenCalc'), type: 'click' },
+    ]),
+    lateFeature(() => import('./views/targetView.js').then(setUp('initTargetUI', 'openTarget')), [
+      { target: byId('btnTarget'), type: 'click' },
+    ]),
+    lateFeature(() => import('./print/printReport.js').then(setUp('initPrintUI', 'printReport')), [
+      { target: byId('btnPrint'), type: 'click' },
+      { target: document, type: 'keydown', accepts: isPrintShortcut },
+    ]),
+  ];
+}
+
+// After the frame that shows the curves, then between frames.
+function whenIdle(run) {
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(run, 0)));
+}
+
+// The readouts and the dose strip follow every update that rebuilds the table.
 function renderTableAndReadouts(simulationData) {
   renderDataTable(simulationData);
   renderReadouts();
+  updateDoseStrip();
 }
 
 setControlReader(windowControls);
@@ -107,9 +141,13 @@ setViews({
   renderTable: renderTableAndReadouts,
 });
 onThemeApplied(refreshChartTheme);
+onThemeApplied(refreshDoseStripTheme);
+onTextSizeApplied(refreshChartTheme);
+onTextSizeApplied(refreshDoseStripTheme);
 
 async function startUp() {
   applyTheme(getStoredTheme());
+  applyTextSize(getStoredTextSize());
   await initI18n();
   updateVersionDisplay();
 
@@ -122,6 +160,11 @@ async function startUp() {
   if (selectTheme) {
     selectTheme.value = getStoredTheme();
     selectTheme.addEventListener('change', onThemeChange);
+  }
+  const selectTextSize = byId('selectTextSize');
+  if (selectTextSize) {
+    selectTextSize.value = getStoredTextSize();
+    selectTextSize.addEventListener('change', onTextSizeChange);
   }
   const timerInput = byId('timerInput');
   if (timerInput) {
@@ -137,13 +180,12 @@ async function startUp() {
   }
 
   initChart();
+  initDoseStrip();
   renderTimelineGrid();
   updateDynamicLabels();
-  initCalculatorUI();
+  const late = lateFeatures();
   initReadoutsUI();
-  initTargetUI();
   initModelSourcesUI();
-  initPrintUI();
   setupEventListeners();
   updateSimulation();
   // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.
@@ -151,6 +193,12 @@ async function startUp() {
   await openPlanAtStart();
   // Tests wait on this rather than on some text that start-up happens to change.
   document.documentElement.dataset.appReady = 'true';
+  whenIdle(async () => {
+    const loads = late.map((feature) => feature.ready().catch((error) => console.error('Module non chargé :', error)));
+    await Promise.all(loads);
+    // Tests that use a feature within one task wait on this.
+    document.documentElement.dataset.lateFeaturesReady = 'true';
+  });
 }
 
 if (hasDocument && typeof window !== 'undefined') {

@@ -13,14 +13,14 @@ const names = (selectors) => page.driver.executeScript(
 );
 
 test('the selectors and the information buttons are named, in the interface language', async () => {
-  const selectors = ['#selectTheme', '#selectLang', '#btnInfoDomino', '#btnInfoClements', '#btnInfoKamp'];
+  const selectors = ['#selectTheme', '#selectLang', '#selectTextSize', '#btnInfoDomino', '#btnInfoClements', '#btnInfoKamp'];
   assert.deepEqual(await names(selectors), [
-    'Theme', 'Language', 'About the Domino (1982) model', 'About the Clements (1981) model', 'About the Kamp (2020) model',
+    'Theme', 'Language', 'Text size', 'About the Domino (1982) model', 'About the Clements (1981) model', 'About the Kamp (2020) model',
   ]);
   await page.select('selectLang', 'fr');
   await page.waitFor(async () => (await names(['#selectTheme']))[0] === 'Thème', 'the French names');
   assert.deepEqual(await names(selectors), [
-    'Thème', 'Langue', 'Fiche du modèle Domino (1982)', 'Fiche du modèle Clements (1981)', 'Fiche du modèle Kamp (2020)',
+    'Thème', 'Langue', 'Taille du texte', 'Fiche du modèle Domino (1982)', 'Fiche du modèle Clements (1981)', 'Fiche du modèle Kamp (2020)',
   ]);
 });
 

@@ -55,13 +55,13 @@ describe('syringe volumes in the calculator', () => {
   });
 });
 
-// The texts of one readouts row, by data-readout name.
+// The texts of one model's readouts column, by data-readout name.
 async function readoutRow(model) {
   return page.driver.executeScript(
     (key) => {
-      const row = document.querySelector(`#readouts tr[data-model="${key}"]`);
-      if (!row) return null;
-      return Object.fromEntries([...row.querySelectorAll('[data-readout]')].map((cell) => [cell.dataset.readout, cell.textContent]));
+      const cells = [...document.querySelectorAll(`#readoutsBody td[data-model="${key}"]`)];
+      if (cells.length === 0) return null;
+      return Object.fromEntries(cells.map((cell) => [cell.dataset.readout, cell.textContent]));
     },
     model,
   );
@@ -78,7 +78,7 @@ async function waitReadout(model, readout, expected) {
 }
 
 async function readoutModels() {
-  return page.driver.executeScript(() => [...document.querySelectorAll('#readouts tr[data-model]')].map((row) => row.dataset.model));
+  return page.driver.executeScript(() => [...document.querySelectorAll('#readoutsHead th[data-model]')].map((head) => head.dataset.model));
 }
 
 describe('readouts', () => {
@@ -98,7 +98,7 @@ describe('readouts', () => {
     await waitReadout('kamp', 'time-in-excessive', '0.0 min');
     assert.equal((await readoutRow('kamp')).peak, '1556 ng/mL');
     assert.equal(await page.attribute('readoutThreshold', 'placeholder'), '100');
-    const bands = await page.texts('#readoutsHead th[data-zone] span');
+    const bands = await page.texts('#readoutsBody th[data-zone] span');
     assert.equal(bands[0], '0-20 ng/mL');
     assert.equal(bands.at(-1), '≥ 2000 ng/mL');
     await page.click('btnEsk');
@@ -161,7 +161,7 @@ describe('reach and hold', () => {
     assert.ok(result.includes('3.37 mg (0 min) · 3.37 mL'), result);
     const rates = await page.texts('#targetRates li[data-status]');
     assert.equal(rates.length, 60);
-    assert.equal(rates[0], '5 min0.577 mg / kg / h · 40.39 mL/h');
+    assert.equal(rates[0], '0–5 min: 0.577 mg / kg / h · 40.39 mL/h');
   });
 
   test('only switched-on models can steer; a range that is not on the grid is refused and nothing is written', async () => {
@@ -230,8 +230,8 @@ test('a language change relabels the readouts, the target result, the syringe se
   await page.select('selectLang', 'en');
   await waitText('[data-i18n="readouts.title"]', 'Bedside readouts');
   await waitReadout('kamp', 'below-time', 'not reached');
-  const heads = await page.texts('#readoutsHead th');
-  assert.equal(heads[1], 'Peak');
+  const heads = await page.texts('#readoutsBody th');
+  assert.equal(heads[0], 'Peak');
   assert.ok(heads.some((text) => text.startsWith('Excessive')), heads.join(' | '));
   assert.equal(await page.text('#targetResult p span'), 'No bolus: the concentration is already at or above the target.');
   assert.equal(await page.text('[data-i18n="target.open"]'), 'Reach and hold');

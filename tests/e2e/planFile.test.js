@@ -3,11 +3,11 @@
 // why; a dropped file opens like a chosen one and never replaces the page.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { mkdirSync, rmSync } from 'node:fs';
 import path from 'node:path';
 import { ARTIFACT_DIR } from './support/engines.js';
 import { sessionPerFile, bolusField, rateField } from './support/perFile.js';
-import { waitUntil } from '../support/wait.js';
+import { steadyDownload } from './support/savedFile.js';
 
 const DOWNLOAD_DIR = path.join(ARTIFACT_DIR, 'plan-downloads');
 const PLAN_NAME = /^dosiris_bed_4_reveil_\d{4}(_\d\d){5}\.dosiris$/;
@@ -68,19 +68,7 @@ async function savePlan() {
     return page.driver.executeScript('const [s] = window.__saves; return { name: s.options.suggestedName, text: s.chunks.join(""), types: s.options.types }');
   }
   await page.click('btnSavePlan');
-  let found;
-  let lastSize = -1;
-  await waitUntil(() => {
-    const names = readdirSync(DOWNLOAD_DIR).filter((name) => name.endsWith('.dosiris'));
-    if (names.length !== 1) return false;
-    const file = path.join(DOWNLOAD_DIR, names[0]);
-    const size = statSync(file).size;
-    const steady = size > 0 && size === lastSize;
-    lastSize = size;
-    if (steady) found = { name: names[0], text: readFileSync(file, 'utf8') };
-    return steady;
-  }, { timeoutMs: 15000, intervalMs: 100, message: 'the saved plan in the download folder' });
-  return found;
+  return steadyDownload(DOWNLOAD_DIR, '.dosiris', 'the saved plan');
 }
 
 // Hands a file to the page as the user would: chosen through planFileInput, or dropped.

@@ -254,6 +254,6 @@ test('a print started in the same task as an edit prints the readouts of the edi
   const kamp = printed.find(([name]) => name === PK_MODELS.KAMP.name);
   assert.deepEqual(kamp, [PK_MODELS.KAMP.name, ...Object.values(KAMP_35_MG_READOUTS)]);
   await page.viewsSettled();
-  const card = await page.texts('#readoutsBody tr[data-model="kamp"] td');
+  const card = await page.texts('#readoutsBody td[data-model="kamp"]');
   assert.deepEqual(card, Object.values(KAMP_35_MG_READOUTS), 'the card shows the same figures a frame later');
 });

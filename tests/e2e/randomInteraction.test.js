@@ -4,16 +4,24 @@
 // engine gives for the state's entries, and that no "NaN" or "Infinity" shows anywhere.
 // The run is seeded; a failure prints the seed and the last actions:
 //   DOSIRIS_RANDOM_SEED=<seed> DOSIRIS_RANDOM_ACTIONS=<n> node --test tests/e2e/randomInteraction.test.js
+// Every 1,000 actions it prints "random interaction: <n> actions done" (the soak reads the memory
+// there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints the page's counts every n actions (DOM
+// nodes, chart instances, undo steps, grids built and old ones not yet collected; in Chromium, after a forced garbage collection, the heap
+// and the DevTools DOM counters), to find what grows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key } from './support/page.js';
+import { By, Key } from './support/page.js';
 import { typeInPage } from '../support/input.js';
 import { sessionPerFile, FRENCH_DARK } from './support/perFile.js';
+import { readFileSync } from 'node:fs';
+import { commandName, descendants, pssKiB } from '../support/processTree.js';
 
 const page = sessionPerFile({ openFirst: FRENCH_DARK });
 
 const SEED = Number.parseInt(process.env.DOSIRIS_RANDOM_SEED ?? '', 10) || (Date.now() % 2 ** 31);
 const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 2000;
+const PROBE_EVERY = Number.parseInt(process.env.DOSIRIS_RANDOM_PROBE_EVERY ?? '', 10) || 0;
+const MILESTONE = 1000;
 
 // mulberry32: small, fast, and the same sequence for the same seed everywhere.
 function prng(seed) {
@@ -174,6 +182,13 @@ function checkInPage() {
       if (field.value !== want) problems.push(`bolus field ${i}: "${field.value}" instead of "${want}"`);
     }
   }
+  // Every grid the page builds is remembered weakly: the probe counts the old ones still alive.
+  const firstCell = cells[0];
+  const grids = (window.__randomGrids ??= { last: null, refs: [] });
+  if (firstCell && firstCell !== grids.last) {
+    grids.last = firstCell;
+    grids.refs.push(new WeakRef(firstCell));
+  }
   window.__randomTrack = {
     data,
     stale,
@@ -206,8 +221,11 @@ function checkAndPrepare(next) {
     result.selector = next.selector;
     if (element) {
       element.scrollIntoView({ block: 'center', inline: 'center' });
+      // Typing goes to the focused field. An element handed back to the driver stays referenced
+      // by its DevTools session until the page goes: a grid field returned at every action kept
+      // every grid the run ever built. Only fixed controls are handed back, to be clicked.
       if (next.kind === 'type' || next.kind === 'confirm') element.focus();
-      result.element = element;
+      else result.element = element;
     }
   }
   return result;
@@ -215,7 +233,9 @@ function checkAndPrepare(next) {
 
 async function performRealPrepared(action, element) {
   if (action.kind === 'select') {
-    await page.select(action.selector, action.value);
+    // The option itself is clicked: the drop-down list it would open first only costs a popup
+    // window per action, and the page gets the same input and change events.
+    await element.findElement(By.css(`option[value="${action.value}"]`)).click();
     return;
   }
   if (action.kind === 'click') {
@@ -231,6 +251,59 @@ async function performRealPrepared(action, element) {
   await keys.perform();
 }
 
+// The page's own counts, read in the page.
+function pageCountsInPage() {
+  const undo = window.__randomCheck.undo;
+  return {
+    domElements: document.getElementsByTagName('*').length,
+    charts: Object.keys(Chart.instances).length,
+    undoSteps: undo ? undo.undoDepth() : null,
+    gridsBuilt: window.__randomGrids?.refs.length ?? 0,
+    oldGridsAlive: (window.__randomGrids?.refs ?? []).filter((ref) => {
+      const cell = ref.deref();
+      return cell !== undefined && !cell.isConnected;
+    }).length,
+  };
+}
+
+// What a probe prints: the page's counts and, in Chromium, the heap after a forced collection.
+async function probe(n) {
+  const chromium = page.session.engine === 'chromium';
+  const cdp = (command, params = {}) => page.driver.sendAndGetDevToolsCommand(command, params);
+  if (chromium) await cdp('HeapProfiler.collectGarbage');
+  const counts = await page.driver.executeScript(`return (${pageCountsInPage})()`);
+  if (chromium) {
+    const heap = await cdp('Runtime.getHeapUsage');
+    const dom = await cdp('Memory.getDOMCounters');
+    Object.assign(counts, { heapUsedMiB: +(heap.usedSize / 2 ** 20).toFixed(2), ...dom });
+  }
+  console.log(`random interaction probe after ${n} actions: ${JSON.stringify({ ...counts, pssMiB: pssByProcess() })}`);
+}
+
+// The memory of this run's engine processes by kind (a Chromium helper by its --type).
+function pssByProcess() {
+  const kinds = {};
+  for (const pid of descendants(process.pid)) {
+    let kind = commandName(pid);
+    if (kind === null || kind === 'node') continue;
+    try {
+      const type = readFileSync(`/proc/${pid}/cmdline`, 'utf8').match(/--type=([\w-]+)/);
+      if (type) kind += `:${type[1]}`;
+    } catch {
+      continue;
+    }
+    kinds[kind] = +((kinds[kind] ?? 0) + pssKiB([pid]) / 1024).toFixed(1);
+  }
+  return kinds;
+}
+
+// Milestones and probes fall due when the count of actions done passes a multiple.
+async function afterActions(before, after) {
+  const passed = (every) => every > 0 && Math.floor(after / every) > Math.floor(before / every);
+  if (passed(MILESTONE)) console.log(`random interaction: ${Math.floor(after / MILESTONE) * MILESTONE} actions done`);
+  if (passed(PROBE_EVERY)) await probe(after);
+}
+
 // A safety net against a session that stops answering, never a speed check: a long run (the soak's
 // 10,000 actions on a busy machine) gets room in proportion to its length.
 const TIME_LIMIT_MS = Math.max(30 * 60 * 1000, ACTIONS * 600);
@@ -240,8 +313,10 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
   console.log(`random interaction seed ${SEED} (${page.session.engine}, ${ACTIONS} actions)`);
   await page.withModule('scripts/state/simulationState.js', async (st) => {
     const script = (name) => import(new URL(`scripts/${name}`, document.baseURI).href);
-    const [pk, chart, table] = await Promise.all([script('engine/pkCore.js'), script('views/chartManager.js'), script('views/dataTable.js')]);
-    window.__randomCheck = { pk, st, chart, table };
+    const [pk, chart, table, undo] = await Promise.all(
+      ['engine/pkCore.js', 'views/chartManager.js', 'views/dataTable.js', 'plan/undoHistory.js'].map(script),
+    );
+    window.__randomCheck = { pk, st, chart, table, undo };
   });
   // The page-side helpers, installed once; they call each other by name.
   await page.driver.executeScript(`
@@ -260,6 +335,15 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
       next,
     );
 
+  // With real input every key and click waits for the renderer, which spends each frame of the
+  // chart's update animation redrawing the curves: with the animation, an action cost ~0.6 s.
+  // What is checked is the data the views show, the same with or without the animation, so the
+  // run asks for less motion (the chart then updates at once); the in-page actions of the other
+  // engine keep the animation running.
+  if (page.session.engine === 'chromium') {
+    await page.driver.sendDevToolsCommand('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-reduced-motion', value: 'reduce' }] });
+    await page.waitFor(() => page.driver.executeScript("return Chart.getChart('pkChart').options.animation === false"), 'the chart to follow the wish for less motion');
+  }
   const random = prng(SEED);
   const recent = [];
   let points = 61;
@@ -289,6 +373,7 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
     const next = n + 1 < ACTIONS ? makeAction(random, points) : null;
     prepared = await settledCheckAndPrepare(next);
     fail(n, prepared.problems);
+    await afterActions(n, n + 1);
     points = prepared.points;
     if (next) action = { ...next, selector: prepared.selector };
   }
@@ -321,11 +406,15 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
         remember({ ...batch[k], selector: result.selector });
         fail(n + k, result.problems);
       });
+      await afterActions(n, n + batch.length);
       n += batch.length;
       points = results.at(-1).points;
       action = makeAction(random, points);
     }
   }
+  // Printed at once (a diagnostic is printed only when the test ends, after the session may
+  // have begun to close): the soak's last memory figure is taken here.
+  console.log(`random interaction: all ${ACTIONS} actions done`);
   t.diagnostic(`${ACTIONS} actions in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 
   // Let a pending catalogue load finish, then look at the console.

@@ -66,6 +66,11 @@ async function tokensInUse(palette) {
     shown['chart-grid'] = rgbaOf(options.scales.y.grid.color);
     shown['chart-text'] = rgbaOf(options.scales.y.title.color);
     shown['chart-legend'] = rgbaOf(options.plugins.legend.labels.color);
+    const [bolus, rate] = Chart.getChart('doseChart').config.data.datasets;
+    shown['dose-bolus'] = rgbaOf(bolus.backgroundColor);
+    shown['dose-rate'] = rgbaOf(rate.borderColor);
+    // Nothing is typed: every interval's rate is carried.
+    shown['dose-rate-carried'] = rgbaOf(rate.segment.borderColor({ p0DataIndex: 0, p1DataIndex: 1 }));
     const expected = Object.fromEntries(Object.keys(shown).map((token) => [token, rgbaOf(palette[token])]));
     return { shown, expected };`), TOKEN_USES, palette);
 }

@@ -1,10 +1,14 @@
 // Runs the randomised interaction test in one engine for a long run and reports the proportional
 // set size (PSS) of the engine's processes (driver, app or browser and their children; not node,
-// not the X server) when the actions start and when they end. The test prints its seed when its
-// actions start; the "after" figure is the last sample (every 2 s) taken, with all the session's
-// processes alive, before the runner reports the test's end.
+// not the X server) when the actions start, after the first 1,000 actions and when they end, with
+// the growth from the 1,000th action to the end as a ratio: the first thousand fill the caches
+// and the engine's pools, so growth after them is what a long day would keep adding. The test
+// prints its seed when its actions start and a line every 1,000 actions; the "end" figure is the
+// last sample (every 2 s) taken, with all the session's processes alive, before the runner
+// reports the test's end.
 // Usage: node tests/soak/interaction.js <webkit|chromium> <actions> <seed>
-// Last line: "interaction <engine>: <actions> actions, seed <seed>, PSS <before> -> <after> MiB, <result>"
+// Last line: "interaction <engine>: <actions> actions, seed <seed>, PSS <start> MiB, after 1,000
+// <at1000> MiB, end <end> MiB, growth x<end/at1000>, <result>"
 import { spawn } from 'node:child_process';
 import { commandName, descendants, pssKiB } from '../support/processTree.js';
 
@@ -32,6 +36,7 @@ const child = spawn(
 );
 
 let before = null;
+let atMilestone = null;
 let last = null;
 let after = null;
 let timer = null;
@@ -52,10 +57,16 @@ child.stdout.on('data', (chunk) => {
         if (now.processes >= before.processes) last = now;
       }, SAMPLE_MS);
     }
-    if (after === null && before !== null && /# Subtest: random interaction|\d+ actions in [\d.]+ s/.test(line)) {
-      // By the time the runner reports the end, the session may already be closing: the figure
-      // is the last sample taken while the actions ran.
+    if (atMilestone === null && before !== null && /random interaction: 1000 actions done/.test(line)) {
+      atMilestone = sample(child.pid);
+      console.error(`[soak] after 1,000 actions: ${JSON.stringify(atMilestone)}`);
+    }
+    if (after === null && before !== null && /random interaction: all \d+ actions done|# Subtest: random interaction|\d+ actions in [\d.]+ s/.test(line)) {
+      // Taken when the test says its actions are done; failing that, when the runner reports
+      // the end, by which time the session may be closing: then the last sample taken while the
+      // actions ran.
       clearInterval(timer);
+      if (/all \d+ actions done/.test(line)) last = sample(child.pid);
       after = last;
       console.error(`[soak] after, sampled at ${last.at}: ${JSON.stringify(last)}`);
     }
@@ -64,7 +75,12 @@ child.stdout.on('data', (chunk) => {
 
 child.on('exit', (code) => {
   clearInterval(timer);
-  const pss = before ? `PSS ${mib(before.kib)} -> ${mib((after ?? last).kib)} MiB (${before.processes} processes)` : 'PSS not sampled';
+  const end = after ?? last;
+  const growth = atMilestone ? `, growth x${(end.kib / atMilestone.kib).toFixed(2)} from 1,000 to the end` : '';
+  const pss = before
+    ? `PSS ${mib(before.kib)} MiB at the start, ${atMilestone ? `${mib(atMilestone.kib)} MiB` : 'not sampled'} after 1,000, ` +
+      `${mib(end.kib)} MiB at the end${growth} (${before.processes} processes)`
+    : 'PSS not sampled';
   console.log(`interaction ${engine}: ${actions} actions, seed ${seed}, ${pss}, ${code === 0 ? 'passed' : `FAILED (exit ${code})`}`);
   process.exitCode = code === 0 ? 0 : 1;
 });

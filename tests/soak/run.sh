@@ -4,7 +4,8 @@
 #                DOSIRIS_SOAK_FUZZ_MIN_RUNS inputs (1000000), from the committed seeds plus the
 #                corpus grown by earlier soaks (<build>/fuzz-soak-corpus)
 #   interaction  the randomised interaction test for DOSIRIS_SOAK_ACTIONS actions (10000) in each
-#                engine, with the PSS of the engine's processes before and after; the seed is
+#                engine, with the PSS of the engine's processes at the start, after 1,000 actions
+#                and at the end, and the growth from 1,000 to the end; the seed is
 #                DOSIRIS_RANDOM_SEED or a fresh one, printed for replay
 #   properties   the front end's property tests with a fresh seed each and
 #                DOSIRIS_SOAK_PROPERTY_FACTOR (50) times their runs; a counterexample is printed

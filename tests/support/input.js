@@ -194,6 +194,36 @@ export class EngineInput {
     await this.#xClick(null, { point });
   }
 
+  // A drag with the primary button from one point of the viewport to another (CSS pixels),
+  // through a few points between; done once the page has had the button's release.
+  async drag(from, to) {
+    const points = [0.25, 0.5, 0.75, 1].map((share) => ({
+      x: Math.round(from.x + (to.x - from.x) * share),
+      y: Math.round(from.y + (to.y - from.y) * share),
+    }));
+    const start = { x: Math.round(from.x), y: Math.round(from.y) };
+    if (this.webDriverInput) {
+      let actions = this.driver.actions({ async: true }).move({ ...start, origin: 'viewport' }).press();
+      for (const point of points) actions = actions.move({ ...point, origin: 'viewport', duration: 50 });
+      await actions.release().perform();
+      return;
+    }
+    const chrome = await this.driver.executeScript(() => {
+      window.__dosirisMouseUp = false;
+      document.addEventListener('mouseup', () => { window.__dosirisMouseUp = true; }, { once: true, capture: true });
+      return { x: window.outerWidth - window.innerWidth, y: window.outerHeight - window.innerHeight };
+    });
+    const rect = await this.driver.manage().window().getRect();
+    const screen = ({ x, y }) => [String(Math.round(rect.x + chrome.x + x)), String(Math.round(rect.y + chrome.y + y))];
+    await run('xdotool', [
+      'mousemove', ...screen(start), 'mousedown', '1',
+      // A hand's pace: the toolkit merges motion events that arrive all at once.
+      ...points.flatMap((point) => ['sleep', '0.05', 'mousemove', ...screen(point)]),
+      'sleep', '0.05', 'mouseup', '1', 'mousemove', '1919', '1199',
+    ]);
+    await waitUntil(() => this.driver.executeScript('return window.__dosirisMouseUp === true'), { timeoutMs: 5000, message: 'the drag to reach the page' });
+  }
+
   // Replaces the field's text as a user would; `confirm` then presses Enter ("change").
   async type(idOrCss, text, { confirm = false } = {}) {
     const selector = asSelector(idOrCss);
@@ -246,7 +276,10 @@ export class EngineInput {
   // the key's keyup.
   async pressFocused(key, { shift = false } = {}) {
     if (this.webDriverInput) {
-      const named = { Enter: Key.ENTER, Tab: Key.TAB, Escape: Key.ESCAPE, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN };
+      const named = {
+        Enter: Key.ENTER, Tab: Key.TAB, Escape: Key.ESCAPE, ' ': Key.SPACE,
+        ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, ArrowLeft: Key.ARROW_LEFT, ArrowRight: Key.ARROW_RIGHT,
+      };
       const code = named[key] ?? key;
       let actions = this.driver.actions({ async: true });
       if (shift) actions = actions.keyDown(Key.SHIFT);
@@ -262,6 +295,23 @@ export class EngineInput {
     const name = X_KEY_NAMES[key] ?? key;
     await run('xdotool', ['key', '--clearmodifiers', shift ? `shift+${name}` : name]);
     await waitUntil(() => this.driver.executeScript('return window.__dosirisKeyUp === true'), { timeoutMs: 5000, message: `the key ${key} to reach the page` });
+  }
+
+  // Real key presses of `text` into whatever has the focus, which no click or script moves
+  // there first; each key is sent once the focused field shows the one before (WebKit loses keys
+  // sent faster than it takes them).
+  async typeFocused(text) {
+    const focusedText = () => this.driver.executeScript('return document.activeElement?.value ?? null');
+    for (const character of text) {
+      const before = await focusedText();
+      if (this.webDriverInput) {
+        const key = character === '\b' ? Key.BACK_SPACE : character;
+        await this.driver.actions({ async: true }).keyDown(key).keyUp(key).perform();
+      } else {
+        await run('xdotool', ['key', '--clearmodifiers', X_KEY_NAMES[character] ?? character]);
+      }
+      await waitUntil(async () => (await focusedText()) !== before, { timeoutMs: 5000, message: `the key "${character}" to reach the focused field` });
+    }
   }
 
   // A real X key press (WebKit) in the field, focused first if it is not; done once the page has

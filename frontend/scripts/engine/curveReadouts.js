@@ -1,6 +1,6 @@
 // Bedside readouts of one model's continuous curve: the peak, the time in each effect zone, when
-// the concentration falls below a level after the last dose, and the 50 % decrement time from
-// the timeline's end. Each comes from the closed form of the curve between time points, so the
+// the concentration falls below a level after the last dose, and the 50 % decrement time after
+// the last dose. Each comes from the closed form of the curve between time points, so the
 // figures hold between grid points too. Pure: the same inputs as the solver, plus the zones.
 import { advancePartials, readTypedDecimal, sumPartials, thresholdsOf } from './pkCore.js';
 import {
@@ -130,14 +130,17 @@ export function timeBelowAfterLastDose(curve, thresholdNgMl) {
   };
 }
 
-// Minutes for the concentration at the timeline's end to fall by `fraction` (0.5: to half) if
-// every dose stopped there; null when there is nothing to fall from.
-export function decrementTime(curve, fraction = 0.5) {
-  if (!curve.finite || curve.segments.length === 0 || !(fraction > 0 && fraction < 1)) return null;
-  const last = curve.segments[curve.segments.length - 1];
-  const start = sumPartials(last.partials);
-  if (!(start > 0)) return null;
-  return freeDecayTimeTo(curve.exponentials, last.partials, start * (1 - fraction));
+// Minutes for the concentration to fall by `fraction` (0.5: to half) from the end of the last
+// dose, the moment the bedside question is asked about: counted from the timeline's end instead,
+// a stop well before it would show only the slow terminal fall. fromMin is on the timeline's
+// clock; minutes is null when there is nothing to fall from.
+export function decrementAfterLastDose(curve, fraction = 0.5) {
+  const from = curve.finite ? lastDoseTime(curve) : null;
+  if (from === null || !(fraction > 0 && fraction < 1)) return { fromMin: from, minutes: null };
+  const partials = partialsAt(curve, from);
+  const start = sumPartials(partials);
+  if (!(start > 0)) return { fromMin: from, minutes: null };
+  return { fromMin: from, minutes: freeDecayTimeTo(curve.exponentials, partials, start * (1 - fraction)) };
 }
 
 export function zonesOfMode(mode) {
@@ -159,6 +162,6 @@ export function curveReadouts({ model, weightKg, infusionUnit, timelineInputs, m
     peak: peakConcentration(curve),
     zones: timeInZones(curve, zonesOfMode(mode)),
     below: timeBelowAfterLastDose(curve, level),
-    decrement50Min: decrementTime(curve, 0.5),
+    decrement50: decrementAfterLastDose(curve, 0.5),
   };
 }

@@ -33,6 +33,10 @@ export const MODEL_SOURCES = Object.freeze({
   }),
 });
 
+// The solver never looks at the drug form: each model's curve is per mg of whatever was given,
+// and the form only picks the effect zones the curve is read against. Every card says so.
+export const FORMS_NOTE_KEY = 'sources.forms';
+
 // The coefficients give the concentration (ng/mL) after a bolus of refDose mg/kg. Just after
 // the bolus the whole dose sits in the central volume, so V1 = dose / C(0) with
 // C(0) = A + B + C; refDose mg/kg is refDose × 10^6 ng/kg, and ng/kg over ng/mL is mL/kg.

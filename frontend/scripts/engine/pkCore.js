@@ -132,6 +132,15 @@ export function readTypedDecimal(text) {
 
 // Shortest round-trip text with a point. Anything that is not a finite number gives an empty
 // text, so that "NaN" or "Infinity" can never reach a table cell or a report field.
+// A weight that holds no number, or 0, is read as the standard adult's: the curves never go flat
+// because a field was cleared. The current plan and a reference plan follow the same rule.
+export const DEFAULT_WEIGHT_KG = 70;
+
+export function effectiveWeightKg(typedText) {
+  const weight = readTypedDecimal(typedText);
+  return weight === null || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
+}
+
 export function formatNumber(n) {
   if (typeof n !== 'number' || !Number.isFinite(n)) return '';
   return Object.is(n, -0) ? '0' : String(n);

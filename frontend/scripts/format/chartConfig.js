@@ -30,28 +30,41 @@ export function scaleMaximum(peak) {
   return Number.isFinite(max) ? max : Math.ceil(peak);
 }
 
+// Size of the zone labels at the normal text size, in pixels.
+export const ZONE_LABEL_SIZE = 11;
+
 // The zone bands of a mode under a maximum, keyed zone_<position>. Zones starting at or above
 // the maximum are left out; the unbounded last zone and any zone crossing the maximum are cut there.
-export function zoneBands(mode, yMax, labelFor) {
+// `look` may change how they are painted: zones ({ zoneKey: { fill, edge } }: a fill and an edge
+// line instead of the zone's own colour), label (one colour for every label) and scale (of the
+// label's size); what it leaves out keeps the zone's own colours, unedged, at the normal size.
+export function zoneBands(mode, yMax, labelFor, look = {}) {
   const bands = {};
+  const scale = Number.isFinite(look.scale) && look.scale > 0 ? look.scale : 1;
   thresholdsOf(mode).zones.forEach((zone, i) => {
     if (!(zone.min < yMax)) return;
     const top = Number.isFinite(zone.max) ? zone.max : yMax;
-    bands[`zone_${i}`] = {
+    const own = look.zones?.[zone.zoneKey];
+    const band = {
       type: 'box',
       drawTime: 'beforeDraw',
       yMin: zone.min,
       yMax: Math.min(top, yMax),
-      backgroundColor: zone.color,
+      backgroundColor: own?.fill || zone.color,
       borderWidth: 0,
       label: {
         display: true,
         content: labelFor(zone.zoneKey),
-        color: zone.textHex,
-        font: { size: 11, weight: 'bold' },
+        color: look.label || zone.textHex,
+        font: { size: ZONE_LABEL_SIZE * scale, weight: 'bold' },
         position: 'center',
       },
     };
+    if (own?.edge) {
+      band.borderWidth = 2;
+      band.borderColor = own.edge;
+    }
+    bands[`zone_${i}`] = band;
   });
   return bands;
 }

@@ -1,8 +1,8 @@
 // The readouts of the last computation as text: for each model it computed, the peak and its
 // time, the time in each zone of the mode, the time below the threshold after the last dose and
-// the 50 % decrement. The card on screen and the printed report show the same figures, built
+// the 50 % decrement after it. The card on screen and the printed report show the same figures, built
 // here from the computation itself, never copied from one another.
-import { MODEL_LIST, knownMode } from '../engine/pkCore.js';
+import { MODEL_LIST, formatNumber, knownMode } from '../engine/pkCore.js';
 import { curveReadouts, zonesOfMode } from '../engine/curveReadouts.js';
 import { formatConcentration, formatReadoutMinutes } from './figureFormat.js';
 
@@ -24,9 +24,19 @@ export function readoutTexts(readouts, zones, notReachedText) {
   if (!below || below.lastDoseMin === null) texts['below-time'] = NO_FIGURE;
   else if (below.afterLastDoseMin === null) texts['below-time'] = notReachedText;
   else texts['below-time'] = formatReadoutMinutes(below.afterLastDoseMin);
-  texts['decrement-50'] =
-    readouts && readouts.decrement50Min !== null ? formatReadoutMinutes(readouts.decrement50Min) : NO_FIGURE;
+  const decrement = readouts?.decrement50?.minutes ?? null;
+  texts['decrement-50'] = decrement !== null ? formatReadoutMinutes(decrement) : NO_FIGURE;
   return texts;
+}
+
+// The catalogue key and parameters of the headings of the two readouts that count from the last
+// dose, which name that moment: [key, params] for 'below-time' and 'decrement-50'.
+export function afterLastDoseHeadings(lastDoseMin) {
+  if (typeof lastDoseMin !== 'number' || !Number.isFinite(lastDoseMin)) {
+    return { 'below-time': ['readouts.col_below', {}], 'decrement-50': ['readouts.col_decrement', {}] };
+  }
+  const params = { time: formatNumber(lastDoseMin) };
+  return { 'below-time': ['readouts.col_below_from', params], 'decrement-50': ['readouts.col_decrement_from', params] };
 }
 
 // The figures of a row in the order of the columns.
@@ -36,14 +46,17 @@ export function readoutNames(zones) {
 
 // computed: { simulationData, timelineInputs, mode, weightKg, infusionUnit } of one computation;
 // thresholdText: the threshold as typed (empty for the mode's default).
-// Returns { zones, rows: [{ key, model, texts }] }.
+// Returns { zones, lastDoseMin, rows: [{ key, model, texts }] }; lastDoseMin, the end of the last
+// dose on the timeline's clock (null when nothing was given), is the same for every model.
 export function readoutTable(computed, thresholdText, notReachedText) {
   const { simulationData, timelineInputs, weightKg, infusionUnit } = computed;
   const mode = knownMode(computed.mode);
   const zones = zonesOfMode(mode);
+  let lastDoseMin = null;
   const rows = MODEL_LIST.filter(({ key }) => simulationData?.[key]).map(({ key, model }) => {
     const readouts = curveReadouts({ model, weightKg, infusionUnit, timelineInputs, mode, thresholdNgMl: thresholdText });
+    lastDoseMin ??= readouts?.decrement50?.fromMin ?? null;
     return { key, model, texts: readoutTexts(readouts, zones, notReachedText) };
   });
-  return { zones, rows };
+  return { zones, lastDoseMin, rows };
 }

@@ -1,7 +1,15 @@
 // The plan file: everything needed to show the same screen again, as plain UTF-8 JSON. Pure
 // functions only: the page gathers the plan and applies it elsewhere. Parsing never throws; a
 // file that cannot be taken gives a reason code instead, and the caller keeps its plan.
-import { MODES, INFUSION_UNITS, MAX_TIMESPAN_COUNT, MODEL_KEYS, formatNumber, readTypedDecimal } from '../engine/pkCore.js';
+import {
+  MODES,
+  INFUSION_UNITS,
+  MAX_TIMESPAN_COUNT,
+  MODEL_KEYS,
+  formatNumber,
+  readTypedDecimal,
+  effectiveWeightKg,
+} from '../engine/pkCore.js';
 
 export const PLAN_FORMAT = 'dosiris-plan';
 export const PLAN_SCHEMA_VERSION = 1;
@@ -81,6 +89,19 @@ export function planTimelineInputs(plan) {
     if (entry.perfRate !== undefined) input.perfRate = entry.perfRate;
   }
   return inputs;
+}
+
+// A checked plan as a reference to compare with: what its curves are computed from, and the
+// name it is shown under (the patient's, else the file's).
+export function referenceFromPlan(plan, fileName) {
+  const name = plan.patient.name.trim();
+  return {
+    label: name || String(fileName ?? ''),
+    mode: plan.mode,
+    weightKg: effectiveWeightKg(plan.patient.weight),
+    infusionUnit: plan.infusionUnit,
+    timelineInputs: planTimelineInputs(plan),
+  };
 }
 
 const failure = (reason) => ({ ok: false, reason });

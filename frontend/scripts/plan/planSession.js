@@ -1,7 +1,7 @@
 // Saving and opening the plan on screen: gathers it from the state and the window's controls,
 // applies an opened one, tells the user why a file was refused, and remembers what was last
 // saved or opened so that closing with unsaved changes can ask first.
-import { state, replaceTimeline, switchIdOf } from '../state/simulationState.js';
+import { state, replaceTimeline, switchIdOf, setReference } from '../state/simulationState.js';
 import {
   MAX_PLAN_BYTES,
   MODEL_KEYS,
@@ -11,6 +11,7 @@ import {
   parsePlan,
   planFromScreen,
   planTimelineInputs,
+  referenceFromPlan,
   serialisePlan,
 } from './planFile.js';
 import { saveTextFile, SAVE_OUTCOMES } from '../platform/saveFile.js';
@@ -101,10 +102,9 @@ export async function savePlan() {
   return outcome;
 }
 
-// bytes: the file's content. A refused file leaves everything as it was. Returns whether the
-// plan was opened.
-export function openPlanBytes(bytes) {
-  const result = parsePlan(bytes);
+// A checked plan applied, or the reason it was refused told; a refused file leaves everything as
+// it was. Returns whether the plan was opened.
+function openCheckedPlan(result) {
   if (!result.ok) {
     showPlanMessage(`plan.error_${result.reason}`, true);
     return false;
@@ -115,20 +115,39 @@ export function openPlanBytes(bytes) {
   return true;
 }
 
-export async function openPlanFile(file) {
-  if (!file) return false;
-  if (file.size > MAX_PLAN_BYTES) {
-    showPlanMessage(`plan.error_${PLAN_ERRORS.TOO_LARGE}`, true);
-    return false;
-  }
+// bytes: the file's content.
+export function openPlanBytes(bytes) {
+  return openCheckedPlan(parsePlan(bytes));
+}
+
+// A chosen file's bytes checked as a plan: { ok, plan } or { ok: false, reason }.
+async function readPlanFile(file) {
+  if (file.size > MAX_PLAN_BYTES) return { ok: false, reason: PLAN_ERRORS.TOO_LARGE };
   let bytes;
   try {
     bytes = await file.arrayBuffer();
   } catch {
-    showPlanMessage(`plan.error_${PLAN_ERRORS.UNREADABLE}`, true);
+    return { ok: false, reason: PLAN_ERRORS.UNREADABLE };
+  }
+  return parsePlan(bytes);
+}
+
+export async function openPlanFile(file) {
+  if (!file) return false;
+  return openCheckedPlan(await readPlanFile(file));
+}
+
+// A plan taken as the reference to compare with. A refused file is told with the plan file's own
+// messages and the reference in force stays; the plan on screen is never touched.
+export async function openReferenceFile(file) {
+  if (!file) return false;
+  const result = await readPlanFile(file);
+  if (!result.ok) {
+    showPlanMessage(`plan.error_${result.reason}`, true);
     return false;
   }
-  return openPlanBytes(bytes);
+  setReference(referenceFromPlan(result.plan, file.name));
+  return true;
 }
 
 function draggedFiles(event) {

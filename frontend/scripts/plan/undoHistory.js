@@ -42,9 +42,16 @@ function isTypedField(element) {
   return Boolean(element.closest('#timelineGrid')) || element.id === 'patientName' || element.id === 'patientWeight';
 }
 
+// The window's history, kept here so that its size can be read (the soak's memory probe).
+let history = createHistory('');
+
+export function undoDepth() {
+  return history.past.length + history.future.length;
+}
+
 // readPlan(): the plan on screen; applyPlan(plan): puts one back (one update follows).
 export function attachUndoHandlers({ readPlan, applyPlan }) {
-  let history = createHistory(serialisePlan(readPlan()));
+  history = createHistory(serialisePlan(readPlan()));
   let applying = false;
   const undoButton = byId('btnUndo');
   const redoButton = byId('btnRedo');

@@ -1,9 +1,9 @@
-// The three colour themes. The theme in force is the root element's data-theme attribute (the
+// The colour themes. The theme in force is the root element's data-theme attribute (the
 // palette itself lives in css/styles.css); the choice is stored at every application. The chart
 // registers itself through onThemeApplied, so this module never imports a view.
 import { readStored, store } from './storage.js';
 
-export const THEMES = Object.freeze(['dark', 'light', 'monokai']);
+export const THEMES = Object.freeze(['dark', 'light', 'monokai', 'contrast']);
 const THEME_STORAGE_KEY = 'dosiris_theme';
 const DEFAULT_THEME = 'dark';
 

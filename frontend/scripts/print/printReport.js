@@ -5,14 +5,15 @@
 // the screen never changes.
 import { MODEL_KEYS } from '../engine/pkCore.js';
 import { state, effectiveWeight, effectiveUnit, lastComputation } from '../state/simulationState.js';
-import { readoutNames, readoutTable } from '../format/readoutTable.js';
+import { afterLastDoseHeadings, readoutNames, readoutTable } from '../format/readoutTable.js';
 import { zoneRangeText } from '../format/figureFormat.js';
 import { t } from '../platform/i18n.js';
 import { MODEL_SOURCES } from '../engine/modelSources.js';
-import { drawPrintChart } from './printChart.js';
+import { drawPrintChart, drawPrintDoseStrip } from './printChart.js';
 import { entryRows, reportFacts, tablePages, versionText, zoneLegend, PRODUCT_NAME } from './printEntries.js';
 import { tableRows } from '../format/tableRows.js';
 import { byId, patientNameText } from '../platform/controls.js';
+import { isPrintShortcut } from './printShortcut.js';
 
 const REPORT_ID = 'printReport';
 const TABLE_HEADER_KEYS = Object.freeze([
@@ -60,12 +61,15 @@ function header() {
 function chartFigure() {
   const figure = element('figure', 'print-chart');
   const canvas = element('canvas');
-  drawPrintChart(canvas, {
+  const computation = lastComputation();
+  const margins = drawPrintChart(canvas, {
     simulationData: state.currentSimulationData,
     timelineInputs: state.timelineInputs,
     mode: state.currentMode,
     labelFor: (zoneKey) => t(`zones.${zoneKey}`),
   });
+  const strip = element('canvas', 'print-dose-strip');
+  drawPrintDoseStrip(strip, { timeline: computation.simulationData?.timeline ?? [], unit: computation.infusionUnit, t, margins });
   const legend = element('ul', 'print-zones');
   legend.setAttribute('aria-label', t('print.zones_title'));
   for (const zone of zoneLegend(state.currentMode, t)) {
@@ -75,7 +79,11 @@ function chartFigure() {
     item.append(swatch, element('span', 'print-zone-name', zone.name), ' ', element('span', 'print-zone-range', zone.range));
     legend.append(item);
   }
-  figure.append(canvas, legend);
+  // One box for both, so that they are scaled to the same width and a time point falls at the
+  // same x on paper.
+  const charts = element('div', 'print-charts');
+  charts.append(canvas, strip);
+  figure.append(charts, legend);
   return figure;
 }
 
@@ -97,8 +105,9 @@ function table(rows) {
 
 // The readouts of the computation being printed, as the card shows them, as text only.
 function readoutsTable() {
-  const { zones, rows } = readoutTable(lastComputation(), byId('readoutThreshold')?.value, t('readouts.not_reached'));
+  const { zones, lastDoseMin, rows } = readoutTable(lastComputation(), byId('readoutThreshold')?.value, t('readouts.not_reached'));
   if (rows.length === 0) return null;
+  const fromLastDose = afterLastDoseHeadings(lastDoseMin);
   const grid = element('table', 'print-table print-readouts');
   const row = (cells) => {
     const tr = element('tr');
@@ -110,8 +119,8 @@ function readoutsTable() {
     t('readouts.col_peak'),
     t('readouts.col_peak_time'),
     ...zones.map((zone) => `${t(`zones.${zone.zoneKey}`)} ${zoneRangeText(zone)}`),
-    t('readouts.col_below'),
-    t('readouts.col_decrement'),
+    t(...fromLastDose['below-time']),
+    t(...fromLastDose['decrement-50']),
   ];
   const head = element('thead');
   head.append(row(headings.map((text) => ['th', text])));
@@ -188,10 +197,6 @@ export function printReport() {
 
 function onBeforePrint() {
   if (!printing) preparePrintReport();
-}
-
-function isPrintShortcut(event) {
-  return (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && String(event.key ?? '').toLowerCase() === 'p';
 }
 
 export function initPrintUI() {

@@ -10,11 +10,13 @@ import {
   MAX_TIMESPAN_COUNT,
   INFUSION_UNITS,
   readTypedDecimal,
+  effectiveWeightKg,
+  DEFAULT_WEIGHT_KG,
   processTimelineEvents,
   generateSimulationData,
 } from '../engine/pkCore.js';
+import { referenceSeries } from '../engine/referenceCurves.js';
 
-const DEFAULT_WEIGHT_KG = 70;
 const DEFAULT_TIMER_MIN = 5;
 const DEFAULT_TIMESPAN_COUNT = 60;
 export { MAX_TIMESPAN_COUNT };
@@ -40,6 +42,12 @@ export const state = {
   // The weight and unit the last results were computed with, for views that work from them
   // later (the readouts) without reading the controls again.
   simulatedWith: { weightKg: DEFAULT_WEIGHT_KG, infusionUnit: INFUSION_UNITS.MG_KG_H },
+  // A plan opened to compare with: { label, mode, weightKg, infusionUnit, timelineInputs }, or
+  // null. It is not part of the plan on screen: never saved with it, never an undo step.
+  reference: null,
+  // What the last update drew of the reference: the record above with its series on the
+  // current time points and whether its form differs from the current plan's; null without one.
+  referenceShown: null,
 };
 
 let views = {};
@@ -52,6 +60,7 @@ let views = {};
 //   renderGrid()                    new empty cells; the update that follows fills them,
 //   restyleGrid(timeline, unit)     timeline: the update's TimelineEvent list, one per entry,
 //   clearGridFields(), renderTable(simulationData), showOverflowNotice(visible),
+//   showReference(shown)            the reference's curves (state.referenceShown), after updateChart
 //   planChanged()                   last: the plan may have changed (the undo history looks)
 export function setViews(viewHooks) {
   views = { ...views, ...viewHooks };
@@ -72,8 +81,7 @@ export function setControlReader(reader) {
 }
 
 export function effectiveWeight() {
-  const weight = readTypedDecimal(controls.weightText());
-  return weight === null || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
+  return effectiveWeightKg(controls.weightText());
 }
 
 const KNOWN_UNITS = new Set(Object.values(INFUSION_UNITS));
@@ -152,7 +160,14 @@ export function lastComputation() {
     timelineInputs: state.timelineInputs,
     mode: state.currentMode,
     ...state.simulatedWith,
+    reference: state.referenceShown,
   };
+}
+
+// Takes a reference to compare with (null removes it); one update follows.
+export function setReference(reference) {
+  state.reference = reference ?? null;
+  updateSimulation();
 }
 
 export function updateSimulation() {
@@ -174,6 +189,16 @@ export function updateSimulation() {
   }
 
   callView('updateChart', series, state.currentMode);
+  state.referenceShown = state.reference && {
+    ...state.reference,
+    series: referenceSeries(
+      state.reference,
+      series.map(({ key }) => key),
+      state.timelineInputs.map(({ time }) => time),
+    ),
+    formsDiffer: state.reference.mode !== state.currentMode,
+  };
+  callView('showReference', state.referenceShown);
 
   const timeline = processTimelineEvents(state.timelineInputs, weightKg, infusionUnit);
   const data = { timeline };

@@ -129,7 +129,7 @@ function nextFrame(callback) {
   return () => clearTimeout(id);
 }
 
-function openCalculator() {
+export function openCalculator() {
   const modal = byId('modalCalc');
   const weightField = byId('calcWeight');
   const mainWeight = byId('patientWeight');
@@ -174,7 +174,7 @@ function onDoseInput(event) {
 }
 
 const CHOICE_CLASS =
-  'px-2 py-1 rounded-md text-[10px] font-bold bg-[var(--btn-bg)] hover:bg-[var(--btn-bg-hover)] ' +
+  'px-2 py-1 rounded-md text-[0.625rem] font-bold bg-[var(--btn-bg)] hover:bg-[var(--btn-bg-hover)] ' +
   'text-[var(--text-1)] border border-[var(--border-soft)] transition-colors';
 const CHOICE_LABEL_KEYS = Object.freeze({ racemic: 'syringe.racemic', esketamine: 'syringe.esketamine', dilution: 'syringe.dilution' });
 
@@ -223,7 +223,7 @@ let calculatorDialog = modalDialog({});
 
 export function initCalculatorUI() {
   const overlay = byId('modalCalc');
-  calculatorDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('calcTitle') });
+  calculatorDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('calcTitle'), closesOnEscape: false });
   byId('btnOpenCalc')?.addEventListener('click', openCalculator);
   closeDialogOn({ closeButton: byId('btnCloseCalc'), overlay: byId('modalCalc') }, closeCalculator);
   for (const id of Object.keys(CALC_PAIRS)) byId(id)?.addEventListener('input', onDoseInput);

@@ -3,6 +3,7 @@
 import { MODEL_LIST, formatNumber } from '../engine/pkCore.js';
 import { labelElement, t } from '../platform/i18n.js';
 import {
+  FORMS_NOTE_KEY,
   MODEL_SOURCES,
   centralVolumeLPerKg,
   clearanceMlPerKgMin,
@@ -42,6 +43,7 @@ function openSource(key) {
   setText('sourceReference', source.reference);
   setKeyed('sourcePopulation', source.populationKey);
   setKeyed('sourceRoute', source.routeKey);
+  setKeyed('sourceForms', FORMS_NOTE_KEY);
   const list = byId('sourceCoefficients');
   if (list) {
     list.replaceChildren(
@@ -69,7 +71,7 @@ function closeSource() {
 
 export function initModelSourcesUI() {
   const overlay = byId('modalSource');
-  sourceDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('sourceTitle') });
+  sourceDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('sourceTitle'), close: closeSource });
   for (const { key, model } of MODEL_LIST) {
     const button = byId(infoButtonIdOf(key));
     if (!button) continue;

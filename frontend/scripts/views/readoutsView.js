@@ -1,12 +1,14 @@
 // The readouts card: for each switched-on model, the peak and its time, the time spent in each
 // effect zone of the current mode, when the concentration falls below the chosen threshold after
-// the last dose, and the 50 % decrement time from the timeline's end. The figures come from the
-// continuous curve, which costs tens of milliseconds at 501 points, so they are worked out in the
-// frame after the one that echoes a keystroke, from the newest entries only.
+// the last dose, and the 50 % decrement time after the last dose. The models are the columns and
+// the readouts the rows, so that every figure fits the card's width without sideways scrolling
+// however many zones the mode has. The figures come from the continuous curve, which costs tens
+// of milliseconds at 501 points, so they are worked out in the frame after the one that echoes a
+// keystroke, from the newest entries only.
 import { knownMode } from '../engine/pkCore.js';
 import { state, lastComputation } from '../state/simulationState.js';
 import { defaultThresholdNgMl } from '../engine/curveReadouts.js';
-import { readoutNames, readoutTable } from '../format/readoutTable.js';
+import { afterLastDoseHeadings, readoutNames, readoutTable } from '../format/readoutTable.js';
 import { frameTask } from './frameTask.js';
 import { t } from '../platform/i18n.js';
 import { zoneRangeText } from '../format/figureFormat.js';
@@ -20,38 +22,55 @@ function cell(tag, text, className) {
   return element;
 }
 
-const HEAD_CLASS = 'px-3 py-1.5 font-bold align-bottom';
-const CELL_CLASS = 'px-3 py-1.5 whitespace-nowrap';
+const HEAD_CLASS = 'px-2 py-1.5 font-bold align-bottom';
+const LABEL_CLASS = 'px-2 py-1.5 font-bold text-left align-top text-[var(--text-3)]';
+const CELL_CLASS = 'px-2 py-1.5 whitespace-nowrap align-top';
 
-function headRow(zones) {
+function headRow(rows) {
   const row = document.createElement('tr');
-  row.append(cell('th', t('readouts.col_model'), HEAD_CLASS));
-  row.append(cell('th', t('readouts.col_peak'), HEAD_CLASS));
-  row.append(cell('th', t('readouts.col_peak_time'), HEAD_CLASS));
-  for (const zone of zones) {
-    const th = cell('th', t(`zones.${zone.zoneKey}`), HEAD_CLASS);
-    th.dataset.zone = zone.zoneKey;
-    th.append(document.createElement('br'), cell('span', zoneRangeText(zone), 'font-normal text-[10px]'));
-    row.append(th);
+  const corner = cell('th', t('readouts.col_model'), HEAD_CLASS);
+  corner.scope = 'col';
+  row.append(corner);
+  for (const { key, model } of rows) {
+    const name = cell('th', model.name, HEAD_CLASS);
+    name.scope = 'col';
+    name.dataset.model = key;
+    // The curve's own colour, fixed in every theme, ties the column to its line on the chart.
+    name.style.color = model.color;
+    row.append(name);
   }
-  row.append(cell('th', t('readouts.col_below'), HEAD_CLASS));
-  row.append(cell('th', t('readouts.col_decrement'), HEAD_CLASS));
   return row;
 }
 
-function bodyRow(key, model, texts, zones) {
-  const row = document.createElement('tr');
-  row.dataset.model = key;
-  const name = cell('th', model.name, `${CELL_CLASS} font-bold text-left`);
-  // The curve's own colour, fixed in every theme, ties the row to its line on the chart.
-  name.style.color = model.color;
-  row.append(name);
-  for (const readout of readoutNames(zones)) {
-    const td = cell('td', texts[readout], CELL_CLASS);
-    td.dataset.readout = readout;
-    row.append(td);
+function readoutLabel(readout, zones, lastDoseMin) {
+  const label = document.createElement('th');
+  label.scope = 'row';
+  label.className = LABEL_CLASS;
+  const zone = zones.find((entry) => `time-in-${entry.zoneKey}` === readout);
+  if (zone) {
+    label.dataset.zone = zone.zoneKey;
+    label.append(t(`zones.${zone.zoneKey}`), document.createElement('br'), cell('span', zoneRangeText(zone), 'font-normal text-[0.625rem]'));
+    return label;
   }
-  return row;
+  const fromLastDose = afterLastDoseHeadings(lastDoseMin)[readout];
+  const key = fromLastDose ? fromLastDose[0] : { peak: 'readouts.col_peak', 'peak-time': 'readouts.col_peak_time' }[readout];
+  label.textContent = t(key, fromLastDose?.[1]);
+  return label;
+}
+
+function bodyRows(rows, zones, lastDoseMin) {
+  return readoutNames(zones).map((readout) => {
+    const row = document.createElement('tr');
+    row.dataset.readoutRow = readout;
+    row.append(readoutLabel(readout, zones, lastDoseMin));
+    for (const { key, texts } of rows) {
+      const td = cell('td', texts[readout], CELL_CLASS);
+      td.dataset.model = key;
+      td.dataset.readout = readout;
+      row.append(td);
+    }
+    return row;
+  });
 }
 
 function writeReadouts() {
@@ -59,11 +78,11 @@ function writeReadouts() {
   const body = byId('readoutsBody');
   if (!head || !body || !state.currentSimulationData) return;
   const threshold = byId('readoutThreshold');
-  // The default level follows the mode until the user types one.
+  // The default level follows the mode; a level the user typed stays whatever the mode.
   if (threshold) threshold.placeholder = String(defaultThresholdNgMl(knownMode(state.currentMode)));
-  const { zones, rows } = readoutTable(lastComputation(), threshold ? threshold.value : undefined, t('readouts.not_reached'));
-  head.replaceChildren(headRow(zones));
-  body.replaceChildren(...rows.map(({ key, model, texts }) => bodyRow(key, model, texts, zones)));
+  const { zones, lastDoseMin, rows } = readoutTable(lastComputation(), threshold ? threshold.value : undefined, t('readouts.not_reached'));
+  head.replaceChildren(headRow(rows));
+  body.replaceChildren(...bodyRows(rows, zones, lastDoseMin));
 }
 
 const readoutsWrite = frameTask(writeReadouts);

@@ -52,18 +52,24 @@ export function targetResultLines(fill, { concText = '' } = {}) {
   return lines;
 }
 
-// One row per interval of the range: the point whose rate field holds it, the rate in the
-// current unit, and the pump setting when a syringe concentration is set.
+// One row per interval of the range: the interval the rate doses (a rate acts during the
+// interval that ends at its time point), the rate in the current unit, and the pump setting
+// when a syringe concentration is set.
 export function targetRateRows(fill, { infusionUnit, weightKg, concText = '' }) {
-  return fill.intervals.map(({ to, rate, status }) => {
+  return fill.intervals.map(({ from, to, rate, status }) => {
     const mlPerHour = pumpRateMlPerHour(rate, infusionUnit, weightKg, concText);
     return {
-      time: `${to} min`,
+      interval: `${from}–${to} min`,
       rate: formatNumber(rate),
       mlPerHour: mlPerHour === null ? '' : `${formatFixed(mlPerHour, SYRINGE_DECIMALS.rateMlH)} mL/h`,
       status,
     };
   });
+}
+
+// The pump settings need a syringe concentration: without one the dialog says where to set it.
+export function needsSyringeHint(rows) {
+  return rows.length > 0 && rows.every((row) => row.mlPerHour === '');
 }
 
 function keyed(tag, key, className = '') {
@@ -84,6 +90,7 @@ function plain(tag, text, className = '') {
 function showMessage(key) {
   byId('targetResult')?.replaceChildren(keyed('p', key, 'font-bold text-amber-300'));
   byId('targetRates')?.replaceChildren();
+  byId('targetSyringeHint')?.classList.add('hidden');
 }
 
 function showResult(fill, context) {
@@ -101,15 +108,17 @@ function showResult(fill, context) {
   const list = byId('targetRates');
   if (list) {
     const unitKey = `units.${context.infusionUnit}`;
-    const items = targetRateRows(fill, context).map((row) => {
+    const rows = targetRateRows(fill, context);
+    const items = rows.map((row) => {
       const item = document.createElement('li');
       item.dataset.status = row.status;
-      item.append(plain('span', row.time, 'inline-block w-16 text-[var(--text-3)]'), plain('span', row.rate, 'font-bold'), plain('span', ' '), keyed('span', unitKey));
+      item.append(plain('span', `${row.interval}: `, 'text-[var(--text-3)]'), plain('span', row.rate, 'font-bold'), plain('span', ' '), keyed('span', unitKey));
       if (row.mlPerHour) item.append(plain('span', ` · ${row.mlPerHour}`));
       return item;
     });
     const heading = items.length ? [keyed('li', 'target.rates', 'font-bold text-[var(--text-1)]')] : [];
     list.replaceChildren(...heading, ...items);
+    byId('targetSyringeHint')?.classList.toggle('hidden', !needsSyringeHint(rows));
   }
 }
 
@@ -164,7 +173,7 @@ function stepTimeField(event) {
 
 let targetDialog = modalDialog({});
 
-function openTarget() {
+export function openTarget() {
   prepareFields();
   byId('modalTarget')?.classList.remove('hidden');
   targetDialog.opened();
@@ -206,7 +215,7 @@ function applyTarget() {
 
 export function initTargetUI() {
   const overlay = byId('modalTarget');
-  targetDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('targetTitle') });
+  targetDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('targetTitle'), close: closeTarget });
   byId('btnTarget')?.addEventListener('click', openTarget);
   closeDialogOn({ closeButton: byId('btnCloseTarget'), overlay: byId('modalTarget') }, closeTarget);
   byId('btnTargetApply')?.addEventListener('click', applyTarget);

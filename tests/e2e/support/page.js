@@ -39,10 +39,15 @@ export class AppPage {
   }
 
   // The page marks its root element once start-up has run; the chart and the table then still
-  // owe their first frame.
+  // owe their first frame. The features loaded after that frame (calculator, target mode,
+  // printing) are waited for too, so that a test can use one within a single script; their
+  // first use while loading is the unit tests' (lateFeature.test.js).
   async waitReady(timeoutMs = 15000) {
     await this.waitFor(
-      () => this.driver.executeScript("return document.documentElement.getAttribute('data-app-ready') === 'true'"),
+      () =>
+        this.driver.executeScript(
+          "const root = document.documentElement; return root.dataset.appReady === 'true' && root.dataset.lateFeaturesReady === 'true'",
+        ),
       'the end of start-up',
       timeoutMs,
     );
@@ -106,6 +111,11 @@ export class AppPage {
     return this.input.clickAt(x, y);
   }
 
+  // A drag with the primary button between two points of the viewport (CSS pixels).
+  drag(from, to) {
+    return this.input.drag(from, to);
+  }
+
   // Replaces the field's text as a user would; `confirm` then presses Enter ("change").
   type(idOrCss, text, options) {
     return this.input.type(idOrCss, text, options);
@@ -148,6 +158,11 @@ export class AppPage {
   // A real key press wherever the focus is (Tab, Enter, ...), with Shift when asked.
   pressFocused(key, options) {
     return this.input.pressFocused(key, options);
+  }
+
+  // Real key presses typed into the focused field, without clicking it first.
+  typeFocused(text) {
+    return this.input.typeFocused(text);
   }
 
   // A paste of `text` into the field: the paste event carrying it, raised in the page in both
@@ -213,7 +228,7 @@ export class AppPage {
     return result.value;
   }
 
-  // The chart's update, the table's text and the readouts follow an edit one frame after the
+  // The chart's update, the dose strip, the table's text and the readouts follow an edit one frame after the
   // frame that shows it: waits until none is still waiting. A page that stops drawing frames
   // fails the wait after timeoutMs instead of holding the driver.
   async viewsSettled(timeoutMs = 10000) {
@@ -221,12 +236,12 @@ export class AppPage {
       `const done = arguments[arguments.length - 1];
        const timeoutMs = arguments[0];
        const base = document.baseURI;
-       const views = ['scripts/views/chartManager.js', 'scripts/views/dataTable.js', 'scripts/views/readoutsView.js'];
+       const views = ['scripts/views/chartManager.js', 'scripts/views/dataTable.js', 'scripts/views/readoutsView.js', 'scripts/views/doseStrip.js'];
        Promise.all(views.map((view) => import(new URL(view, base).href)))
-         .then(([chart, table, readouts]) => {
+         .then(([chart, table, readouts, strip]) => {
            const watchdog = setTimeout(() => done('still pending after ' + timeoutMs + ' ms'), timeoutMs);
            const poll = () => {
-             if (chart.chartUpdatePending() || table.tableWritePending() || readouts.readoutsPending()) return requestAnimationFrame(poll);
+             if (chart.chartUpdatePending() || table.tableWritePending() || readouts.readoutsPending() || strip.doseStripPending()) return requestAnimationFrame(poll);
              clearTimeout(watchdog);
              done(null);
            };

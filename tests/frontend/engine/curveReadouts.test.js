@@ -9,7 +9,8 @@ import {
   zonesOfMode,
 } from '../../../frontend/scripts/engine/curveReadouts.js';
 import { buildConcentrationCurve } from '../../../frontend/scripts/engine/concentrationCurve.js';
-import { referenceCurve, sampleTimes, gridInputs } from '../support/concentrationReference.js';
+import { firstTimeBelow, referenceCurve, sampleTimes, gridInputs } from '../support/concentrationReference.js';
+import { STOPPED_INFUSION, stoppedInfusionExpected } from '../support/stoppedInfusion.js';
 
 const STEP = 0.005;
 
@@ -76,15 +77,6 @@ function brute(regimen, reference) {
   return { zones, minutes, crossings, peak };
 }
 
-// First time from `from` at which the curve is below `level`, coarse then fine.
-function firstBelow(reference, from, level) {
-  if (reference.at(from) <= level) return from;
-  let t = from;
-  while (reference.at(t + 1) > level) t += 1;
-  while (reference.at(t + 0.0001) > level) t += 0.0001;
-  return t + 0.0001;
-}
-
 describe('readouts agree with brute force on the reference curve', () => {
   for (const regimen of REGIMENS) {
     test(regimen.name, () => {
@@ -119,15 +111,16 @@ describe('readouts agree with brute force on the reference curve', () => {
       const { below } = readouts;
       assert.equal(below.thresholdNgMl, level);
       assert.equal(below.lastDoseMin, reference.lastDose);
-      const crossing = firstBelow(reference, reference.lastDose, level);
+      const crossing = firstTimeBelow(reference, reference.lastDose, level);
       assert.ok(Math.abs(below.timeMin - crossing) <= 0.0002, `below at ${below.timeMin}, reference ${crossing}`);
       assert.ok(Math.abs(below.afterLastDoseMin - (crossing - reference.lastDose)) <= 0.0002);
       assert.equal(below.beyondTimeline, below.timeMin > reference.endTime);
 
-      // Half the end value, with no dose after the end.
-      const half = reference.at(reference.endTime) / 2;
-      const decrement = firstBelow(reference, reference.endTime, half) - reference.endTime;
-      assert.ok(Math.abs(readouts.decrement50Min - decrement) <= 0.0002, `${readouts.decrement50Min} vs ${decrement}`);
+      // Half the value at the end of the last dose, with no dose after it.
+      const half = reference.at(reference.lastDose) / 2;
+      const decrement = firstTimeBelow(reference, reference.lastDose, half) - reference.lastDose;
+      assert.equal(readouts.decrement50.fromMin, reference.lastDose);
+      assert.ok(Math.abs(readouts.decrement50.minutes - decrement) <= 0.0002, `${readouts.decrement50.minutes} vs ${decrement}`);
     });
   }
 });
@@ -159,7 +152,12 @@ test('35 mg at 70 kg with Kamp: the figures the readouts card shows', () => {
   for (let i = 0; i < 100; i++) [lo, hi] = single((lo + hi) / 2) > 1000 ? [(lo + hi) / 2, hi] : [lo, (lo + hi) / 2];
   assert.ok(Math.abs(above1000 - lo) < 1e-8, `${above1000} vs ${lo}`);
   assert.equal(readouts.below.timeMin.toFixed(2), '97.37');
-  assert.equal(readouts.decrement50Min.toFixed(2), '169.46');
+  // The only dose is the bolus at 0: half of its 1556 ng/mL peak, on the same closed form.
+  [lo, hi] = [0, 60];
+  for (let i = 0; i < 100; i++) [lo, hi] = single((lo + hi) / 2) > single(0) / 2 ? [(lo + hi) / 2, hi] : [lo, (lo + hi) / 2];
+  assert.equal(readouts.decrement50.fromMin, 0);
+  assert.ok(Math.abs(readouts.decrement50.minutes - lo) < 1e-8, `${readouts.decrement50.minutes} vs ${lo}`);
+  assert.equal(readouts.decrement50.minutes.toFixed(2), '3.41');
 });
 
 test('the mode picks the zones and the default level; a level may be chosen', () => {
@@ -198,7 +196,7 @@ test('no dose, no weight, an unreachable level and an overflow give "not reached
   assert.ok(nothing.zones.slice(1).every((z) => z.minutes === 0));
   assert.equal(nothing.below.timeMin, null);
   assert.equal(nothing.below.lastDoseMin, null);
-  assert.equal(nothing.decrement50Min, null);
+  assert.deepEqual(nothing.decrement50, { fromMin: null, minutes: null });
 
   const dosed = gridInputs(12, 5, { 0: { bolusMg: 35, perfRate: 0.3 } });
   for (const weightKg of [0, -5, Number.NaN]) {
@@ -207,7 +205,7 @@ test('no dose, no weight, an unreachable level and an overflow give "not reached
     });
     assert.equal(noWeight.peak, null);
     assert.equal(noWeight.below.timeMin, null);
-    assert.equal(noWeight.decrement50Min, null);
+    assert.equal(noWeight.decrement50.minutes, null);
   }
   for (const thresholdNgMl of [0, -10]) {
     const never = curveReadouts({
@@ -227,5 +225,42 @@ test('a single time point gives its bolus peak and no time in any zone', () => {
   assert.deepEqual(readouts.peak, { ngMl: 1556, timeMin: 0 });
   assert.ok(readouts.zones.every((z) => z.minutes === 0));
   assert.equal(readouts.below.beyondTimeline, true);
-  assert.ok(readouts.decrement50Min > 0);
+  assert.equal(readouts.decrement50.fromMin, 0);
+  assert.ok(readouts.decrement50.minutes > 0);
+});
+
+describe('the decrement and the threshold count from the end of the last dose', () => {
+  test('0.3 mg/kg/h stopped at 240 min: both count from 235 min, as the stepped reference says', () => {
+    const { weightKg, infusionUnit, mode, timelineInputs } = STOPPED_INFUSION;
+    for (const name of ['DOMINO', 'CLEMENTS', 'KAMP']) {
+      const readouts = curveReadouts({ model: PK_MODELS[name], weightKg, infusionUnit, timelineInputs, mode });
+      const expected = stoppedInfusionExpected(name);
+      assert.equal(expected.lastDoseMin, 235);
+      assert.equal(readouts.decrement50.fromMin, 235, name);
+      assert.equal(readouts.below.lastDoseMin, 235, name);
+      assert.ok(Math.abs(readouts.decrement50.minutes - expected.decrementMin) <= 0.0002, `${name}: ${readouts.decrement50.minutes} vs ${expected.decrementMin}`);
+      assert.ok(Math.abs(readouts.below.afterLastDoseMin - expected.belowMin) <= 0.0002, `${name}: ${readouts.below.afterLastDoseMin} vs ${expected.belowMin}`);
+    }
+  });
+
+  // [what, typed entries on a 0-60 min grid of 5 min, where the decrement counts from]
+  const cases = [
+    ['a bolus after the infusion stopped', { 0: { perfRate: 0.3 }, 4: { perfRate: 0 }, 8: { bolusMg: 10 } }, 40],
+    ['a bolus before the infusion stopped', { 0: { perfRate: 0.3 }, 4: { bolusMg: 10 }, 8: { perfRate: 0 } }, 35],
+    ['an infusion still running at the end', { 0: { perfRate: 0.3 } }, 60],
+    ['a rate typed only at the last point doses the last interval', { 12: { perfRate: 0.3 } }, 60],
+    ['a rate typed at 0 and stopped at 5 doses nothing; the bolus does', { 0: { perfRate: 0.3, bolusMg: 5 }, 1: { perfRate: 0 } }, 0],
+    ['a negative rate is no dose', { 0: { bolusMg: 5 }, 2: { perfRate: -1 } }, 0],
+  ];
+  for (const [what, typed, fromMin] of cases) {
+    test(what, () => {
+      const timelineInputs = gridInputs(12, 5, typed);
+      const readouts = curveReadouts({ model: PK_MODELS.DOMINO, weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs, mode: 'ESKETAMINE' });
+      assert.equal(readouts.decrement50.fromMin, fromMin);
+      assert.equal(readouts.below.lastDoseMin, fromMin);
+      const reference = referenceCurve({ model: PK_MODELS.DOMINO, weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs });
+      const expected = firstTimeBelow(reference, fromMin, reference.at(fromMin) / 2) - fromMin;
+      assert.ok(Math.abs(readouts.decrement50.minutes - expected) <= 0.0002, `${readouts.decrement50.minutes} vs ${expected}`);
+    });
+  }
 });

@@ -121,6 +121,29 @@ test('each band is an opaque, borderless box drawn first with a centred bold lab
   }
 });
 
+test('a theme look repaints the bands it names, edges them and scales every label', () => {
+  const look = {
+    zones: { analgesia: { fill: '#3a2c00', edge: '#e8b830' }, narcosis: { fill: '', edge: '' } },
+    label: '#ffffff',
+    scale: 2,
+  };
+  const bands = zoneBands(RACEMIQUE, 1e6, label, look);
+  CLINICAL_THRESHOLDS[RACEMIQUE].zones.forEach((zone, i) => {
+    const band = bands[`zone_${i}`];
+    const own = zone.zoneKey === 'analgesia';
+    assert.deepEqual(
+      [band.backgroundColor, band.borderWidth, band.borderColor, band.label.color, band.label.font],
+      [own ? '#3a2c00' : zone.color, own ? 2 : 0, own ? '#e8b830' : undefined, '#ffffff', { size: 22, weight: 'bold' }],
+      zone.zoneKey,
+    );
+    assert.deepEqual([band.yMin, band.label.content], [zone.min, `L:${zone.zoneKey}`]);
+  });
+  // A size that is no factor leaves the labels at their own size.
+  for (const scale of [0, -1, NaN, undefined]) {
+    assert.deepEqual(zoneBands(ESKETAMINE, 50, label, { scale }).zone_0.label.font, { size: 11, weight: 'bold' }, String(scale));
+  }
+});
+
 test('racemic bands are twice the esketamine ones, same colours and labels, stacked without a gap', () => {
   const top = 1e6;
   const esk = Object.values(zoneBands(ESKETAMINE, top, label));

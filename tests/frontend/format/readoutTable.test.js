@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { MODES, PK_MODELS, generateSimulationData } from '../../../frontend/scripts/engine/pkCore.js';
 import { curveReadouts, zonesOfMode } from '../../../frontend/scripts/engine/curveReadouts.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
-import { readoutNames, readoutTable, readoutTexts } from '../../../frontend/scripts/format/readoutTable.js';
+import { afterLastDoseHeadings, readoutNames, readoutTable, readoutTexts } from '../../../frontend/scripts/format/readoutTable.js';
 import { zoneRangeText } from '../../../frontend/scripts/format/figureFormat.js';
 import { KAMP_35_MG_READOUTS } from '../../fixtures/kampBolusReadouts.js';
 
@@ -66,4 +66,31 @@ test('zone bands under their names', () => {
   const [inactive, , , , , , excessive] = zonesOfMode(MODES.RACEMIQUE);
   assert.equal(zoneRangeText(inactive), '0-20 ng/mL');
   assert.equal(zoneRangeText(excessive), '≥ 2000 ng/mL');
+});
+
+test('the headings of the readouts after the last dose name when it ended', () => {
+  const computedWith = (entries) => {
+    const timelineInputs = inputsWith(entries);
+    return {
+      simulationData: { kamp: generateSimulationData({ model: PK_MODELS.KAMP, weightKg: 70, timelineInputs }) },
+      timelineInputs,
+      mode: MODES.ESKETAMINE,
+      weightKg: 70,
+      infusionUnit: 'mg_kg_h',
+    };
+  };
+  // The stop typed at 240 min silences the interval ending there: the last dose ends at 235.
+  const stopped = readoutTable(computedWith([[0, 'perfRate', 0.3], [48, 'perfRate', 0]]), '', 'not reached');
+  assert.equal(stopped.lastDoseMin, 235);
+  assert.deepEqual(afterLastDoseHeadings(stopped.lastDoseMin), {
+    'below-time': ['readouts.col_below_from', { time: '235' }],
+    'decrement-50': ['readouts.col_decrement_from', { time: '235' }],
+  });
+  assert.equal(readoutTable(computedWith([]), '', 'not reached').lastDoseMin, null);
+  for (const nothing of [null, undefined, Number.NaN]) {
+    assert.deepEqual(afterLastDoseHeadings(nothing), {
+      'below-time': ['readouts.col_below', {}],
+      'decrement-50': ['readouts.col_decrement', {}],
+    });
+  }
 });

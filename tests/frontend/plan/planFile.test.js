@@ -10,6 +10,7 @@ import {
   planFromScreen,
   planTimelineInputs,
   planWeightText,
+  referenceFromPlan,
   serialisePlan,
 } from '../../../frontend/scripts/plan/planFile.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
@@ -193,4 +194,21 @@ test('the plan is named like the report, with its own extension, within 255 byte
   const long = buildReportFileName('x'.repeat(400), date, PLAN_EXTENSION);
   assert.equal(long.length, 255);
   assert.ok(long.endsWith('_2025_07_03_09_05_03.dosiris'));
+});
+
+test('a plan as a reference: named by its patient, else its file, and computed with its own weight rule', () => {
+  const cases = [
+    [{ name: '  Mme D.  ', weight: '55.5' }, 'a.dosiris', 'Mme D.', 55.5],
+    [{ name: '', weight: '' }, 'usual.dosiris', 'usual.dosiris', 70],
+    [{ name: ' ', weight: '0' }, 'b.dosiris', 'b.dosiris', 70],
+  ];
+  for (const [patient, fileName, label, weightKg] of cases) {
+    const plan = { ...validPlan(), patient };
+    const reference = referenceFromPlan(plan, fileName);
+    assert.deepEqual(
+      { label: reference.label, weightKg: reference.weightKg, mode: reference.mode, unit: reference.infusionUnit },
+      { label, weightKg, mode: plan.mode, unit: plan.infusionUnit },
+    );
+    assert.deepEqual(reference.timelineInputs, planTimelineInputs(plan));
+  }
 });

@@ -38,3 +38,40 @@ test('a plan handed over as a download stays unsaved until the host reports it w
   window.dispatchEvent(new Event('dosiris-plan-downloaded'));
   assert.equal(session.hasUnsavedChanges(), true);
 });
+
+function fileOf(name, text) {
+  const bytes = new TextEncoder().encode(text);
+  return { name, size: bytes.byteLength, arrayBuffer: async () => bytes.buffer };
+}
+
+const usualPlan = {
+  format: 'dosiris-plan',
+  version: 1,
+  patient: { name: '', weight: '' },
+  infusionUnit: 'mg_kg_h',
+  mode: 'RACEMIQUE',
+  timeline: { interval: 10, count: 6 },
+  models: { domino: true, clements: true, kamp: true },
+  entries: [{ time: 0, perfRate: 0.3 }],
+};
+
+test('a plan taken as the reference leaves the plan on screen as it was, and a refused file keeps it', async () => {
+  typeABolus(35);
+  session.markPlanSaved();
+  const entries = structuredClone(state.timelineInputs);
+
+  assert.equal(await session.openReferenceFile(fileOf('usual.dosiris', JSON.stringify(usualPlan))), true);
+  assert.deepEqual(
+    { label: state.reference.label, mode: state.reference.mode, weightKg: state.reference.weightKg },
+    { label: 'usual.dosiris', mode: 'RACEMIQUE', weightKg: 70 },
+  );
+  assert.equal(state.reference.timelineInputs.length, 7);
+  assert.deepEqual(state.timelineInputs, entries);
+  assert.equal(session.hasUnsavedChanges(), false, 'a reference is no change to the plan');
+
+  const kept = state.reference;
+  for (const refused of [fileOf('notes.txt', 'not a plan'), fileOf('other.dosiris', JSON.stringify({ ...usualPlan, version: 9 }))]) {
+    assert.equal(await session.openReferenceFile(refused), false);
+    assert.equal(state.reference, kept);
+  }
+});

@@ -25,11 +25,20 @@ test('a new step after an undo drops what could have been redone; an unchanged p
   assert.equal(commitStep(history, 'd'), history);
 });
 
-test('the history keeps the last 200 steps', () => {
-  let history = createHistory('0');
-  for (let i = 1; i <= 250; i++) history = commitStep(history, String(i));
-  assert.equal(history.past.length, 200);
-  assert.equal(history.past[0], '50');
+test('the history keeps the last 200 steps: the oldest go first, undo and redo cover the rest', () => {
+  for (const extra of [1, 37]) {
+    let history = createHistory('start');
+    for (let i = 1; i <= 200 + extra; i++) history = commitStep(history, `edit ${i}`);
+    for (let k = 0; k < 200; k++) history = undoStep(history);
+    assert.equal(history.current, `edit ${extra}`, 'two hundred undos reach the state after the oldest kept edit');
+    assert.equal(undoStep(history), history, 'and no further');
+    for (let k = 0; k < 200; k++) history = redoStep(history);
+    assert.equal(history.current, `edit ${200 + extra}`);
+    assert.equal(redoStep(history), history);
+    // Going back and forth keeps the bound.
+    history = commitStep(undoStep(history), 'branch');
+    assert.equal(history.past.length, 200);
+  }
 });
 
 test('keys: Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo, others are not ours', () => {

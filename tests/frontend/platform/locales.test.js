@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 164;
+const KEY_COUNT = 186;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -71,6 +71,16 @@ test('placeholders: exactly these keys carry them, in every language', () => {
     'models.chart_peak': ['{model}', '{peak}', '{time}'],
     'timeline.bolus_at': ['{time}'],
     'timeline.rate_at': ['{time}', '{unit}'],
+    'timeline.rate_acts': ['{from}', '{to}'],
+    'timeline.rate_acts_first': ['{from}', '{to}', '{next}'],
+    'readouts.col_below_from': ['{time}'],
+    'readouts.col_decrement_from': ['{time}'],
+    'models.dose_bolus_at': ['{mg}', '{time}'],
+    'models.dose_infusion_run': ['{rate}', '{unit}', '{from}', '{to}'],
+    'models.dose_rate': ['{unit}'],
+    'models.dose_tooltip_bolus': ['{mg}'],
+    'models.dose_tooltip_rate': ['{rate}', '{unit}'],
+    'models.zoom_shown': ['{from}', '{to}', '{low}', '{high}'],
   };
   for (const lang of LANGS) {
     for (const key of keysOf(catalogues[lang])) {

@@ -103,7 +103,7 @@ test('a storage that refuses writes does not stop the theme from applying', () =
   }
 });
 
-// The style sheet itself: each theme block lists the 21 tokens with the values as written.
+// The style sheet itself: each theme block lists the palette's tokens with the values as written.
 function tokenBlocks(css) {
   const blocks = {};
   for (const match of css.matchAll(/([^{}]+)\{([^{}]*)\}/g)) {
@@ -121,9 +121,14 @@ test('the style sheet gives every token of every theme as the palette states it'
     dark: ':root, :root[data-theme="dark"]',
     light: ':root[data-theme="light"]',
     monokai: ':root[data-theme="monokai"]',
+    contrast: ':root[data-theme="contrast"]',
   };
   for (const theme of THEME_NAMES) {
-    assert.deepEqual(blocks[selectorOf[theme]], paletteOf(theme), theme);
+    const block = blocks[selectorOf[theme]];
+    const shared = Object.fromEntries(Object.keys(paletteOf(theme)).map((token) => [token, block?.[token]]));
+    assert.deepEqual(shared, paletteOf(theme), theme);
+    // Only the high-contrast theme sets colours of its own (ticks, tooltip, zones, accents).
+    if (theme !== 'contrast') assert.deepEqual(Object.keys(block).sort(), Object.keys(paletteOf(theme)).sort(), theme);
   }
   assert.deepEqual(Object.keys(blocks).sort(), Object.values(selectorOf).sort(), 'no other block defines tokens');
 });

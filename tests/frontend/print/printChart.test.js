@@ -3,9 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { PK_MODELS } from '../../../frontend/scripts/engine/pkCore.js';
+import { INFUSION_UNITS, PK_MODELS, processTimelineEvents } from '../../../frontend/scripts/engine/pkCore.js';
 import { zoneBands } from '../../../frontend/scripts/format/chartConfig.js';
-import { printChartConfig } from '../../../frontend/scripts/print/printChart.js';
+import { printChartConfig, printDoseStripConfig } from '../../../frontend/scripts/print/printChart.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
 
 const points = (...cps) => cps.map((cp, i) => ({ time: 5 * i, cp }));
@@ -41,4 +41,21 @@ test('light palette, no animation and no interaction, whatever the screen shows'
   assert.equal(options.scales.x.title.color, '#334155');
   assert.equal(options.plugins.legend.labels.color, '#0f172a');
   assert.equal(options.scales.y.max, 50, 'nothing to show: the empty scale');
+});
+
+test('the printed dose strip: the entries in the paper palette, its plotting area on the printed chart\'s', () => {
+  const inputs = buildTimelineInputs(5, 3);
+  inputs[0].bolusMg = 35;
+  inputs[1].perfRate = 0.3;
+  const timeline = processTimelineEvents(inputs, 70, INFUSION_UNITS.MG_KG_H);
+  const config = printDoseStripConfig({ timeline, unit: INFUSION_UNITS.MG_KG_H, t: (key) => key, margins: { left: 57, right: 9 } });
+  assert.deepEqual(config.data.datasets.map((d) => d.data), [[35, null, null, null], [0, 0.3, 0.3, 0.3]]);
+  assert.equal(config.options.animation, false);
+  assert.equal(config.options.responsive, false);
+  assert.deepEqual(config.options.events, []);
+  assert.equal(config.options.scales.x.ticks.color, '#334155');
+  const [left, right] = [{ width: 0 }, { width: 0 }];
+  config.options.scales.yBolus.afterFit(left);
+  config.options.scales.yRate.afterFit(right);
+  assert.deepEqual([left.width, right.width], [57, 9]);
 });

@@ -16,6 +16,8 @@ import {
   isModelEnabled,
   setViews,
   setControlReader,
+  setReference,
+  lastComputation,
 } from '../../../frontend/scripts/state/simulationState.js';
 import { windowControls } from '../../../frontend/scripts/platform/controls.js';
 import { PK_MODELS, generateSimulationData } from '../../../frontend/scripts/engine/pkCore.js';
@@ -31,6 +33,7 @@ const HOOKS = [
   'clearGridFields',
   'renderTable',
   'showOverflowNotice',
+  'showReference',
 ];
 
 // Records every hook call as [name, ...args], in order.
@@ -254,6 +257,7 @@ describe('simulation state', () => {
       assert.deepEqual(hookNames(calls), [
         'showWeightWarning',
         'updateChart',
+        'showReference',
         'restyleGrid',
         'renderTable',
         'showOverflowNotice',
@@ -432,6 +436,7 @@ describe('simulation state', () => {
         'updateDynamicLabels',
         'showWeightWarning',
         'updateChart',
+        'showReference',
         'restyleGrid',
         'renderTable',
         'showOverflowNotice',
@@ -476,6 +481,44 @@ describe('simulation state', () => {
         assert.equal(state.currentMode, mode, String(asked));
         assert.deepEqual(calls[0], ['applyModeLooks', mode]);
       }
+    });
+  });
+
+  describe('a reference plan to compare with', () => {
+    const usual = {
+      label: 'usual',
+      mode: 'ESKETAMINE',
+      weightKg: 70,
+      infusionUnit: 'mg_kg_h',
+      timelineInputs: buildTimelineInputs(10, 6).map((e) => (e.time === 0 ? { ...e, perfRate: 0.3 } : e)),
+    };
+    afterEach(() => setReference(null));
+
+    test('is drawn for the switched-on models on the current time points, and follows a new grid', () => {
+      installDocument({ switches: ['chkDomino', 'chkKamp'] });
+      const calls = recordViews();
+      setReference(usual);
+      const shown = lastCall(calls, 'showReference')[1];
+      assert.equal(shown, lastComputation().reference);
+      assert.deepEqual(shown.series.map(({ key }) => key), ['domino', 'kamp']);
+      // The current grid runs 5 min x 60; the reference ends at 60 min.
+      assert.deepEqual(shown.series[0].points.map(({ time }) => time), [0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60]);
+      state.timerMin = 20;
+      rebuildTimeline();
+      assert.deepEqual(lastComputation().reference.series[1].points.map(({ time }) => time), [0, 20, 40, 60]);
+    });
+
+    test('says when its form differs from the current one, and goes when removed', () => {
+      installDocument();
+      setReference({ ...usual, mode: 'RACEMIQUE' });
+      assert.equal(lastComputation().reference.formsDiffer, true);
+      setMode('RACEMIQUE');
+      assert.equal(lastComputation().reference.formsDiffer, false);
+      setMode('ESKETAMINE');
+      const calls = recordViews();
+      setReference(null);
+      assert.equal(lastCall(calls, 'showReference')[1], null);
+      assert.equal(lastComputation().reference, null);
     });
   });
 });

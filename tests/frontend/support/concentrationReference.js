@@ -55,6 +55,16 @@ export function referenceCurve({ model, weightKg, infusionUnit = 'mg_kg_h', time
   return { at, endTime, lastDose: Number.isFinite(lastDose) ? lastDose : null, doseTimes: boluses.map((b) => b.time) };
 }
 
+// First time from `from` at which the curve is at or below `level`, by stepping along it: whole
+// minutes, then ten-thousandths of a minute. Meant for a curve that only falls after `from`.
+export function firstTimeBelow(reference, from, level) {
+  if (reference.at(from) <= level) return from;
+  let t = from;
+  while (reference.at(t + 1) > level) t += 1;
+  while (reference.at(t + 0.0001) > level) t += 0.0001;
+  return t + 0.0001;
+}
+
 // Times from `from` to `to` every `step` minutes, both ends included.
 export function sampleTimes(from, to, step) {
   const count = Math.round((to - from) / step);

@@ -168,3 +168,68 @@ test('a new series sets data, maximum and bands at once and updates the chart af
   runFrame();
   assert.equal(chart.updates, 2);
 });
+
+test('the theme and the text size reach the chart: colours from the sheet, library defaults for unset ones, scaled fonts', (t) => {
+  let tokens = {};
+  let size = null;
+  const canvas = {};
+  globalThis.document = {
+    getElementById: (id) => (id === 'pkChart' ? canvas : null),
+    documentElement: { getAttribute: (name) => (name === 'data-text-size' ? size : null) },
+  };
+  globalThis.getComputedStyle = () => ({ getPropertyValue: (name) => tokens[name] ?? '' });
+  globalThis.Chart = class {
+    constructor(on, config) {
+      this.options = config.options;
+      this.updates = 0;
+    }
+    update() {
+      this.updates++;
+    }
+  };
+  t.after(() => {
+    delete globalThis.document;
+    delete globalThis.getComputedStyle;
+    delete globalThis.Chart;
+  });
+  const shown = (chart) => {
+    const { x, y } = chart.options.scales;
+    const { legend, tooltip, annotation } = chart.options.plugins;
+    const band = annotation.annotations.zone_2;
+    return {
+      axes: [x, y].map((axis) => [axis.title.color, axis.grid.color, axis.ticks.color, axis.ticks.font.size, axis.title.font.size]),
+      legend: [legend.labels.color, legend.labels.font.size],
+      tooltip: [tooltip.backgroundColor, tooltip.bodyColor, tooltip.borderColor, tooltip.borderWidth, tooltip.bodyFont.size],
+      band: [band.backgroundColor, band.borderWidth, band.borderColor, band.label.color, band.label.font.size],
+    };
+  };
+
+  // A theme that sets only the three shared chart tokens, at the normal size.
+  tokens = { '--chart-grid': 'rgba(51, 65, 85, 0.4)', '--chart-text': '#334155', '--chart-legend': '#0f172a' };
+  const chart = initChart();
+  const analgesia = CLINICAL_THRESHOLDS[ESKETAMINE].zones[2];
+  adjustChartYScale(chart, ESKETAMINE, [{ data: [400] }]);
+  assert.deepEqual(shown(chart), {
+    axes: Array(2).fill(['#334155', 'rgba(51, 65, 85, 0.4)', undefined, 12, 12]),
+    legend: ['#0f172a', 12],
+    tooltip: [undefined, undefined, undefined, 0, 12],
+    band: [analgesia.color, 0, undefined, analgesia.textHex, 11],
+  });
+
+  // High contrast at 200 %: every colour from the sheet, every text twice as large.
+  tokens = {
+    '--chart-grid': '#8a8a8a', '--chart-text': '#ffffff', '--chart-legend': '#fefefe', '--chart-tick': '#fdfdfd',
+    '--chart-tooltip-bg': '#000000', '--chart-tooltip-text': '#fcfcfc', '--chart-tooltip-border': '#fbfbfb',
+    '--zone-analgesia-fill': '#3a2c00', '--zone-analgesia-edge': '#e8b830', '--zone-label': '#fafafa',
+  };
+  size = '200';
+  refreshChartTheme();
+  assert.equal(chart.updates, 1, 'redrawn at once');
+  assert.deepEqual(shown(chart), {
+    axes: Array(2).fill(['#ffffff', '#8a8a8a', '#fdfdfd', 24, 24]),
+    legend: ['#fefefe', 24],
+    tooltip: ['#000000', '#fcfcfc', '#fbfbfb', 1, 24],
+    band: ['#3a2c00', 2, '#e8b830', '#fafafa', 22],
+  });
+  assert.equal(chart.options.scales.y.max, 441, 'the scale stays');
+});

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
-import { targetResultLines, targetRateRows } from '../../../frontend/scripts/views/targetView.js';
+import { needsSyringeHint, targetResultLines, targetRateRows } from '../../../frontend/scripts/views/targetView.js';
 import { workedExampleFill } from '../support/targetFill.js';
 
 const fill = workedExampleFill;
@@ -10,13 +10,21 @@ const fill = workedExampleFill;
 test('the worked example: 3.37 mg, then 0.577, 0.514, 0.465 mg/kg/h, with the pump settings', () => {
   const result = fill();
   const rows = targetRateRows(result, { infusionUnit: 'mg_kg_h', weightKg: 70, concText: '1' });
+  // Each rate doses the interval that ends at the point it is written to.
   assert.deepEqual(rows.slice(0, 3), [
-    { time: '5 min', rate: '0.577', mlPerHour: '40.39 mL/h', status: 'hold' },
-    { time: '10 min', rate: '0.514', mlPerHour: '35.98 mL/h', status: 'hold' },
-    { time: '15 min', rate: '0.465', mlPerHour: '32.55 mL/h', status: 'hold' },
+    { interval: '0–5 min', rate: '0.577', mlPerHour: '40.39 mL/h', status: 'hold' },
+    { interval: '5–10 min', rate: '0.514', mlPerHour: '35.98 mL/h', status: 'hold' },
+    { interval: '10–15 min', rate: '0.465', mlPerHour: '32.55 mL/h', status: 'hold' },
   ]);
   assert.equal(rows.length, 60);
-  assert.equal(targetRateRows(result, { infusionUnit: 'mg_kg_h', weightKg: 70, concText: '' })[0].mlPerHour, '');
+  assert.equal(rows.at(-1).interval, '295–300 min');
+  assert.equal(needsSyringeHint(rows), false);
+  for (const concText of ['', '0', '-1', 'abc']) {
+    const unset = targetRateRows(result, { infusionUnit: 'mg_kg_h', weightKg: 70, concText });
+    assert.equal(unset[0].mlPerHour, '', concText);
+    assert.equal(needsSyringeHint(unset), true, concText);
+  }
+  assert.equal(needsSyringeHint([]), false, 'no list, no hint');
 
   const lines = targetResultLines(result, { concText: '1' });
   assert.deepEqual(lines[0], { key: 'target.bolus', value: '3.37 mg (0 min) · 3.37 mL' });

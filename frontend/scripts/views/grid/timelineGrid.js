@@ -11,6 +11,7 @@ import { showPlanMessage } from '../../plan/planSession.js';
 import { t } from '../../platform/i18n.js';
 import { caretEdges, gridKeyMove } from './gridKeyboard.js';
 import { fieldTakesPaste, pasteReportKey, pasteWrites, pastedPieces } from './gridPaste.js';
+import { rateIntervalText } from '../../format/rateInterval.js';
 import { byId } from '../../platform/controls.js';
 
 const GRID_ID = 'timelineGrid';
@@ -19,11 +20,11 @@ const GRID_ID = 'timelineGrid';
 // of view skip layout and paint ([content-visibility:auto]): a keystroke may rewrite up to 500
 // carried rates, and only the few cells on screen then cost a relayout.
 const CELL_CLASS =
-  'timeline-cell flex min-w-[80px] flex-1 flex-col gap-1.5 rounded-xl border border-[var(--border-soft)] ' +
+  'timeline-cell flex min-w-[5rem] flex-1 flex-col gap-1.5 rounded-xl border border-[var(--border-soft)] ' +
   'bg-[var(--surface-3)] p-2 text-center text-xs ' +
-  '[content-visibility:auto] [contain-intrinsic-size:auto_80px_auto_1px]';
+  '[content-visibility:auto] [contain-intrinsic-size:auto_5rem_auto_1px]';
 const TIME_CLASS = 'timeline-time border-b border-[var(--border-soft)] pb-1 font-bold text-amber-400';
-const CAPTION_CLASS = 'timeline-caption mb-0.5 block text-[10px] text-[var(--text-3)]';
+const CAPTION_CLASS = 'timeline-caption mb-0.5 block text-[0.625rem] text-[var(--text-3)]';
 const FIELD_BASE = 'w-full rounded border py-1 text-center outline-none';
 const BOLUS_CLASS =
   `${FIELD_BASE} timeline-bolus border-[var(--border)] bg-[var(--surface-2)] text-[var(--text-1)] ` +
@@ -95,6 +96,7 @@ export function renderTimelineGrid() {
   const fragment = document.createDocumentFragment();
   const bolus = [];
   const rate = [];
+  const times = state.timelineInputs.map((entry) => entry.time);
   state.timelineInputs.forEach((entry, i) => {
     const cell = document.createElement('div');
     cell.className = CELL_CLASS;
@@ -118,6 +120,16 @@ export function renderTimelineGrid() {
     bolusBox.append(bolusCaption, bolusField);
     const rateBox = document.createElement('div');
     rateBox.append(rateCaption, rateField);
+    // The interval the rate doses, told on hover and to screen readers: the rule that a rate
+    // acts before its time point, not after, is the one a reader of the grid cannot guess.
+    if (rateIntervalText(times, i)) {
+      const description = document.createElement('span');
+      description.id = `rate_${i}_interval`;
+      description.hidden = true;
+      rateField.setAttribute('aria-describedby', description.id);
+      rateBox.append(description);
+      describeRateInterval(rateField, description, times);
+    }
 
     cell.append(heading, bolusBox, rateBox);
     fragment.append(cell);
@@ -127,6 +139,39 @@ export function renderTimelineGrid() {
   grid.replaceChildren(fragment);
   bolusFields = bolus;
   rateFields = rate;
+}
+
+// A language change names the cells again in place: rebuilding them would drop the focus and
+// the text being typed, and leave every old cell to the garbage collector. The rate fields'
+// names follow at the next restyle, their cached key being cleared here: it holds the unit's
+// text, which can read the same in two languages.
+export function relabelTimelineGrid() {
+  const grid = gridContainer();
+  if (!grid) return;
+  const { bolus, rate } = currentFields(grid);
+  const inputs = state.timelineInputs;
+  for (const caption of grid.querySelectorAll('label.timeline-caption')) {
+    caption.textContent = t(caption.htmlFor.startsWith('bolus_') ? 'timeline.bolus' : 'timeline.perf');
+  }
+  for (const field of bolus) {
+    const entry = inputs[Number(field.dataset.idx)];
+    if (entry) field.setAttribute('aria-label', t('timeline.bolus_at', { time: entry.time }));
+  }
+  const times = inputs.map((entry) => entry.time);
+  for (const field of rate) {
+    delete field.dataset.labelFor;
+    const describedBy = field.getAttribute('aria-describedby');
+    const description = describedBy && document.getElementById(describedBy);
+    if (description) describeRateInterval(field, description, times);
+  }
+}
+
+// A rate field's interval in the current language, as its tooltip and its description.
+function describeRateInterval(rateField, description, times) {
+  const interval = rateIntervalText(times, Number(rateField.dataset.idx));
+  const text = interval ? t(...interval) : '';
+  description.textContent = text;
+  rateField.title = text;
 }
 
 // The cached fields, or the container's own when the cells were replaced behind our back.

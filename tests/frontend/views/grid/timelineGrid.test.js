@@ -1,7 +1,7 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { updateTimelineGridStyles } from '../../../../frontend/scripts/views/grid/timelineGrid.js';
+import { relabelTimelineGrid, updateTimelineGridStyles } from '../../../../frontend/scripts/views/grid/timelineGrid.js';
 import { processTimelineEvents } from '../../../../frontend/scripts/engine/pkCore.js';
 import { state, buildTimelineInputs } from '../../../../frontend/scripts/state/simulationState.js';
 
@@ -14,6 +14,9 @@ function fakeField(idx, field) {
     setAttribute(name, text) {
       this.attributes[name] = text;
     },
+    getAttribute(name) {
+      return this.attributes[name] ?? null;
+    },
   };
 }
 
@@ -22,18 +25,27 @@ function fakeField(idx, field) {
 function installGrid(count) {
   const bolus = Array.from({ length: count }, (_, i) => fakeField(i, 'bolusMg'));
   const rate = Array.from({ length: count }, (_, i) => fakeField(i, 'perfRate'));
+  const captions = Array.from({ length: count }, (_, i) => [{ htmlFor: `bolus_${i}`, textContent: '' }, { htmlFor: `rate_${i}`, textContent: '' }]).flat();
+  // Each rate field but the first described by the interval it doses.
+  const descriptions = new Map();
+  rate.slice(1).forEach((field, i) => {
+    const id = `rate_${i + 1}_interval`;
+    field.setAttribute('aria-describedby', id);
+    descriptions.set(id, { id, textContent: '' });
+  });
   const grid = {
     contains: (node) => bolus.includes(node) || rate.includes(node),
-    querySelectorAll: (selector) => (selector.includes('bolusMg') ? bolus : rate),
+    querySelectorAll: (selector) => (selector.startsWith('label') ? captions : selector.includes('bolusMg') ? bolus : rate),
   };
   globalThis.document = {
     activeElement: null,
     getElementById(id) {
       if (id === 'timelineGrid') return grid;
+      if (descriptions.has(id)) return descriptions.get(id);
       throw new Error(`the grid read #${id}`);
     },
   };
-  return { bolus, rate };
+  return { bolus, rate, captions, descriptions: [...descriptions.values()] };
 }
 
 const explicit = (field) => field.className.includes('rate-explicit');
@@ -123,4 +135,21 @@ test('without a timeline, or without the grid, nothing is touched', () => {
   assert.equal(bolus[0].value, 'kept');
   globalThis.document = { activeElement: null, getElementById: () => null };
   assert.doesNotThrow(() => updateTimelineGridStyles(processTimelineEvents(state.timelineInputs)));
+});
+
+test('a language change names every field and caption again, also where the unit reads the same', () => {
+  const { bolus, rate, captions, descriptions } = installGrid(6);
+  const events = typeEntries();
+  updateTimelineGridStyles(events, 'mg_kg_h');
+  const stale = 'in the language before';
+  for (const node of [...bolus, ...rate]) node.setAttribute('aria-label', stale);
+  for (const node of [...captions, ...descriptions]) node.textContent = stale;
+  relabelTimelineGrid();
+  updateTimelineGridStyles(events, 'mg_kg_h');
+  assert.deepEqual([...bolus, ...rate].filter((field) => field.attributes['aria-label'] === stale), []);
+  // Without a catalogue a text is its key.
+  assert.deepEqual(captions.map((caption) => caption.textContent).slice(0, 2), ['timeline.bolus', 'timeline.perf']);
+  // The interval each rate doses is told again too, as its description and its tooltip.
+  assert.deepEqual(descriptions.filter((description) => description.textContent === stale), []);
+  rate.slice(1).forEach((field, i) => assert.equal(field.title, descriptions[i].textContent));
 });

@@ -1,0 +1,129 @@
+// The window checked by axe-core against the WCAG 2.0, 2.1 and 2.2 A and AA rules, in each state
+// of a table: every language in every theme, and each dialog open in each language. No rule may
+// fail, with one exception decided for the product: the text contrast of the three original
+// themes, whose palette stays as it is. Those nodes are listed (printed, and written as JSON
+// next to the other test artifacts) instead of failing the run; any other theme must pass the
+// contrast rule too.
+import { after, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { ARTIFACT_DIR, ENGINE } from './support/engines.js';
+import { sessionPerFile } from './support/perFile.js';
+
+const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const AXE_TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
+
+// Themes whose text contrast is known not to meet AA and is kept by decision.
+const CONTRAST_TOLERATED_THEMES = new Set(['dark', 'light', 'monokai']);
+
+const LANGUAGES = ['fr', 'en', 'cn'];
+const THEMES = ['dark', 'light', 'monokai'];
+// Each dialog by the control that opens it and its overlay.
+const DIALOGS = {
+  calculator: { opener: 'btnOpenCalc', overlay: 'modalCalc' },
+  target: { opener: 'btnTarget', overlay: 'modalTarget' },
+  modelCard: { opener: 'btnInfoKamp', overlay: 'modalSource' },
+};
+// The stored preference of the text size (a percentage), for rows that set one.
+const TEXT_SIZE_KEY = 'dosiris_text_size';
+
+// One row per state: { language, theme, dialog?, textSize? }. A theme or a text size to check is
+// one more row here.
+const STATES = [
+  ...LANGUAGES.flatMap((language) => THEMES.map((theme) => ({ language, theme }))),
+  ...LANGUAGES.flatMap((language) => Object.keys(DIALOGS).map((dialog) => ({ language, theme: 'dark', dialog }))),
+  // High contrast, where no rule is excepted, and the largest text size.
+  ...LANGUAGES.map((language) => ({ language, theme: 'contrast' })),
+  ...Object.keys(DIALOGS).map((dialog) => ({ language: 'en', theme: 'contrast', dialog })),
+  { language: 'en', theme: 'dark', textSize: 200 },
+  { language: 'cn', theme: 'contrast', textSize: 200 },
+  { language: 'fr', theme: 'light', textSize: 200, dialog: 'calculator' },
+];
+
+const stateName = ({ language, theme, dialog, textSize }) =>
+  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`].filter(Boolean).join(', ');
+
+const page = sessionPerFile();
+
+// Brings the window into one state of the table, from a fresh start-up with its preferences.
+async function setUpState({ language, theme, dialog, textSize }) {
+  const storage = { dosiris_lang: language, dosiris_theme: theme };
+  if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
+  await page.open({ storage });
+  await page.waitFor(async () => (await page.rootAttribute('data-theme')) === theme, `the ${theme} theme`);
+  if (dialog) {
+    const { opener, overlay } = DIALOGS[dialog];
+    await page.click(opener);
+    await page.waitFor(() => page.isShown(overlay), `the ${dialog} dialog to open`);
+  }
+  // Colours ease between themes and dialogs fade in: contrast is measured on the final colours.
+  await page.animationsDone();
+}
+
+// axe's violations, each node reduced to what a person needs to find it.
+async function axeViolations() {
+  await page.driver.executeScript(AXE_SOURCE);
+  const outcome = await page.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     axe.run(document, { runOnly: { type: 'tag', values: arguments[0] }, resultTypes: ['violations'] })
+       .then((results) => done({ violations: results.violations.map((rule) => ({
+         rule: rule.id,
+         nodes: rule.nodes.map((node) => {
+           const contrast = node.any.find((check) => check.id === 'color-contrast')?.data;
+           return {
+             target: node.target.join(' '),
+             html: node.html,
+             summary: node.failureSummary,
+             ...(contrast ? { foreground: contrast.fgColor, background: contrast.bgColor, ratio: contrast.contrastRatio, required: Number.parseFloat(contrast.expectedContrastRatio) } : {}),
+           };
+         }),
+       })) }), (error) => done({ error: String(error && error.stack || error) }));`,
+    AXE_TAGS,
+  );
+  if (outcome.error) throw new Error(`axe did not run: ${outcome.error}`);
+  return outcome.violations;
+}
+
+const tolerated = [];
+const found = [];
+
+for (const state of STATES) {
+  test(`axe: ${stateName(state)}`, async () => {
+    await setUpState(state);
+    const violations = await axeViolations();
+    for (const { rule, nodes } of violations) found.push({ state: stateName(state), rule, nodes });
+    const contrastTolerated = CONTRAST_TOLERATED_THEMES.has(state.theme);
+    const failing = violations.filter(({ rule }) => !(contrastTolerated && rule === 'color-contrast'));
+    for (const { rule, nodes } of violations) {
+      if (failing.some((v) => v.rule === rule)) continue;
+      for (const node of nodes) tolerated.push({ state: stateName(state), rule, ...node });
+    }
+    assert.deepEqual(
+      failing.map(({ rule, nodes }) => ({ rule, nodes: nodes.map((n) => `${n.target}: ${n.summary}`) })),
+      [],
+      `axe violations in ${stateName(state)}`,
+    );
+  });
+}
+
+after(() => {
+  mkdirSync(ARTIFACT_DIR, { recursive: true });
+  const file = path.join(ARTIFACT_DIR, 'axe-violations.json');
+  writeFileSync(file, `${JSON.stringify({ engine: ENGINE, tags: AXE_TAGS, violations: found, tolerated }, null, 2)}\n`);
+  const byRule = new Map();
+  for (const { rule, state, nodes } of found) {
+    const entry = byRule.get(rule) ?? { nodes: 0, states: new Set() };
+    entry.nodes += nodes.length;
+    entry.states.add(state);
+    byRule.set(rule, entry);
+  }
+  const lines = [`axe (${ENGINE}), ${STATES.length} states: ${byRule.size} rules violated`];
+  for (const [rule, { nodes, states }] of byRule) lines.push(`  ${rule}: ${nodes} nodes in ${states.size} states`);
+  lines.push(`Tolerated contrast of the original themes (${tolerated.length} nodes, also in ${file}):`);
+  for (const n of tolerated) {
+    lines.push(`  [${n.state}] ${n.target}  ${n.foreground} on ${n.background}  ratio ${n.ratio} (needs ${n.required})  ${n.html.slice(0, 100)}`);
+  }
+  console.log(lines.join('\n'));
+});
