@@ -2,11 +2,13 @@
 // loop and the stop signals.
 #include "gtk/shell_gtk.hpp"
 
+#include "gtk/gl_renderer.hpp"
 #include "gtk/host.hpp"
 
 #include <glib-unix.h>
 
 #include <csignal>
+#include <future>
 #include <string>
 
 namespace dosiris {
@@ -55,11 +57,15 @@ class StopSignals {
   guint sigterm_;
 };
 
-Ref<WebKitSettings> shipped_settings(const AppContext& context) {
+Ref<WebKitSettings> shipped_settings(const AppContext& context, const std::optional<std::string>& gl_renderer) {
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), context.window.dev_tools);
-  // Chosen by measurement on machines without a GPU: see the host benchmark.
-  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // WebKit's own choice on a GPU. On a software rasteriser its accelerated path paints the page
+  // later and holds more memory than the plain one (see the host benchmark).
+  g_debug("OpenGL renderer: %s", gl_renderer ? gl_renderer->c_str() : "none");
+  if (is_software_renderer(gl_renderer.value_or(""))) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   return settings;
 }
@@ -67,6 +73,8 @@ Ref<WebKitSettings> shipped_settings(const AppContext& context) {
 }  // namespace
 
 std::optional<ShellFailure> run_shell(const AppContext& context, ShellExtension* extension) {
+  // Loading the GL driver takes a moment: it happens while the toolkit starts.
+  auto gl_renderer = std::async(std::launch::async, read_gl_renderer);
   const std::string identifier(context.identity.identifier);
   // WM_CLASS and the desktop entry share the identifier.
   g_set_prgname(identifier.c_str());
@@ -91,7 +99,7 @@ std::optional<ShellFailure> run_shell(const AppContext& context, ShellExtension*
   host.web_context = adopt(webkit_web_context_new_with_website_data_manager(profile.get()));
   watch_downloads(host);
   serve_private_scheme(host);
-  host.settings = shipped_settings(context);
+  host.settings = shipped_settings(context, gl_renderer.get());
   if (extension != nullptr) extension->configure(host.web_context.get(), host.settings.get(), host);
 
   {
