@@ -1,8 +1,9 @@
 // Host benchmark: launch to page "load" and to the first complete paint after it, and the
 // whole process tree's proportional memory (host + WebKit processes), for the real front end
-// and for the same host serving a one-line page; medians over 10 runs after 3 warm-ups. Also
-// the real front end under the other hardware-acceleration policy (the basis of the shipped
-// choice) and the stripped size of <build>/dosiris. Measures only; never fails on a figure.
+// and for the same host serving a one-line page; medians over 10 runs after 3 warm-ups, under
+// both hardware-acceleration policies (the basis of the app's choice: off on a software
+// renderer, WebKit's default on a GPU); and the stripped size of <build>/dosiris. Measures
+// only; never fails on a figure.
 // Uses the test build's timing hooks (DOSIRIS_TEST_TIMING, DOSIRIS_TEST_MINIMAL_PAGE,
 // DOSIRIS_TEST_HW_ACCEL); starts its own virtual display when there is none.
 import { execFileSync, spawnSync } from 'node:child_process';
@@ -12,13 +13,13 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { AUTOMATION_BINARY, SHIPPED_BINARY } from '../tests/support/appScript.js';
 import { startProcess } from '../tests/support/childProcess.js';
-import { descendants, settledPssKiB } from '../tests/support/processTree.js';
+import { descendants, isAlive, settledPssKiB } from '../tests/support/processTree.js';
 import { scratchProfile } from '../tests/support/profile.js';
-import { waitUntil } from '../tests/support/wait.js';
+import { becomesTrue, waitUntil } from '../tests/support/wait.js';
 
 const WARMUPS = 3;
 const RUNS = 10;
-const SHIPPED_POLICY = 'never';
+const SOFTWARE_POLICY = 'never'; // the app's choice on a software renderer
 const OTHER_POLICY = 'always';
 
 if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY && !process.env.DOSIRIS_BENCH_INNER) {
@@ -29,6 +30,22 @@ if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY && !process.env.DOSIRIS
   process.exit(result.status ?? 1);
 }
 
+
+// WebKit's processes end on their own once the app's connection to them closes, up to a second
+// or so after the app. One still running would share the profile with the next run, and keeps
+// writing into it (Mesa's shader cache, under acceleration "always") while it is removed.
+async function endOfTree(pids) {
+  const running = () => pids.filter(isAlive);
+  if (await becomesTrue(() => running().length === 0, { timeoutMs: 10000, intervalMs: 50 })) return;
+  for (const pid of running()) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // ended meanwhile
+    }
+  }
+  await becomesTrue(() => running().length === 0, { timeoutMs: 5000, intervalMs: 50 });
+}
 
 async function oneRun({ minimal, policy }, profileEnv) {
   const env = { ...process.env, ...profileEnv, DOSIRIS_TEST_TIMING: '1', DOSIRIS_TEST_HW_ACCEL: policy };
@@ -48,7 +65,9 @@ async function oneRun({ minimal, policy }, profileEnv) {
   }
   // Memory is read once the process tree has stopped growing.
   const pss = await settledPssKiB(() => [app.pid, ...descendants(app.pid)], { timeoutMs: 5000, intervalMs: 250 });
+  const tree = [app.pid, ...descendants(app.pid)];
   await app.stop();
+  await endOfTree(tree);
   return { load: marks.load, paint: marks.paint, pssMiB: pss.kib / 1024 };
 }
 
@@ -89,8 +108,8 @@ function strippedSize(file) {
 
 const fmt = (n, digits = 0) => (Number.isFinite(n) ? n.toFixed(digits) : 'n/a');
 const variants = [
-  { label: `real front end (acceleration ${SHIPPED_POLICY}, shipped)`, minimal: false, policy: SHIPPED_POLICY },
-  { label: `one-line page (acceleration ${SHIPPED_POLICY})`, minimal: true, policy: SHIPPED_POLICY },
+  { label: `real front end (acceleration ${SOFTWARE_POLICY})`, minimal: false, policy: SOFTWARE_POLICY },
+  { label: `one-line page (acceleration ${SOFTWARE_POLICY})`, minimal: true, policy: SOFTWARE_POLICY },
   { label: `real front end (acceleration ${OTHER_POLICY})`, minimal: false, policy: OTHER_POLICY },
   { label: `one-line page (acceleration ${OTHER_POLICY})`, minimal: true, policy: OTHER_POLICY },
 ];
@@ -102,8 +121,8 @@ for (const variant of variants) {
   console.log(`  ${variant.label.padEnd(46)} load ${fmt(r.load).padStart(5)} ms  paint ${fmt(r.paint).padStart(5)} ms  PSS ${fmt(r.pssMiB, 1).padStart(6)} MiB${r.missed ? `  (${r.missed} runs without a mark)` : ''}`);
 }
 const ratio = (a, b) => fmt(a / b, 2);
-for (const [real, minimal, policy] of [[0, 1, SHIPPED_POLICY], [2, 3, OTHER_POLICY]]) {
+for (const [real, minimal, policy] of [[0, 1, SOFTWARE_POLICY], [2, 3, OTHER_POLICY]]) {
   console.log(`  real / one-line (${policy}): load x${ratio(results[real].load, results[minimal].load)}  paint x${ratio(results[real].paint, results[minimal].paint)}  PSS x${ratio(results[real].pssMiB, results[minimal].pssMiB)}`);
 }
-console.log(`  acceleration ${OTHER_POLICY} / ${SHIPPED_POLICY} (real front end): load x${ratio(results[2].load, results[0].load)}  paint x${ratio(results[2].paint, results[0].paint)}  PSS x${ratio(results[2].pssMiB, results[0].pssMiB)}`);
+console.log(`  acceleration ${OTHER_POLICY} / ${SOFTWARE_POLICY} (real front end): load x${ratio(results[2].load, results[0].load)}  paint x${ratio(results[2].paint, results[0].paint)}  PSS x${ratio(results[2].pssMiB, results[0].pssMiB)}`);
 console.log(`  stripped size of ${path.relative(process.cwd(), SHIPPED_BINARY) || SHIPPED_BINARY}: ${(strippedSize(SHIPPED_BINARY) / 1024).toFixed(0)} KiB (unstripped ${(statSync(SHIPPED_BINARY).size / 1024).toFixed(0)} KiB)`);

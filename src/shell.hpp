@@ -1,6 +1,6 @@
 // The application shell: opens the configured window with its web view, answers the web view's
 // requests to the private origin, and runs the event loop until the last window closes.
-// One backend per platform implements it: gtk/ (GTK 4 + WebKitGTK) on Linux, win/ (Win32 +
+// One backend per platform implements it: gtk/ (GTK 3 + WebKit2GTK) on Linux, win/ (Win32 +
 // WebView2) on Windows; the program links exactly one.
 #pragma once
 

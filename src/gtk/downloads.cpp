@@ -23,22 +23,21 @@ std::string safe_file_name(const char* suggested) {
 
 GtkWindow* window_of(WebKitDownload* download) {
   WebKitWebView* view = webkit_download_get_web_view(download);
-  return view != nullptr ? GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view))) : nullptr;
+  GtkWidget* window = view != nullptr ? gtk_widget_get_toplevel(GTK_WIDGET(view)) : nullptr;
+  return window != nullptr && GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr;
 }
 
 // Owns the dialog and the download reference handed over when the dialog opened.
 void on_save_response(GtkNativeDialog* dialog, int response, gpointer data) {
   const auto chooser = adopt(dialog);
   const auto download = adopt(static_cast<WebKitDownload*>(data));
-  const auto file = response == GTK_RESPONSE_ACCEPT
-                        ? adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser.get())))
-                        : Ref<GFile>();
-  const GCharPtr path(file ? g_file_get_path(file.get()) : nullptr);
+  const GCharPtr path(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser.get()))
+                                                     : nullptr);
   if (!path) {
     webkit_download_cancel(download.get());
     return;
   }
-  // The dialog has already asked before replacing an existing file.
+  // The dialog has already asked before replacing an existing file (do_overwrite_confirmation).
   webkit_download_set_allow_overwrite(download.get(), TRUE);
   webkit_download_set_destination(download.get(), path.get());
 }
@@ -58,16 +57,16 @@ gboolean on_decide_destination(WebKitDownload* download, const char* suggested, 
                                                    GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
   const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  const auto folder = adopt(g_file_new_for_path(downloads != nullptr ? downloads : g_get_home_dir()));
-  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser.get()), folder.get(), nullptr);
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser.get()), downloads != nullptr ? downloads : g_get_home_dir());
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser.get()), name.c_str());
-  const auto filter = adopt(gtk_file_filter_new());
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser.get()), TRUE);
+  GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser sinks it
   // French in every language, like the report's own picker filter in the page. The page saves
   // two kinds of file: the report and the plan.
   const bool plan = std::string_view(name).ends_with(".dosiris");
-  gtk_file_filter_set_name(filter.get(), plan ? "Plan Dosiris" : "Fichier CSV");
-  gtk_file_filter_add_pattern(filter.get(), plan ? "*.dosiris" : "*.csv");
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser.get()), filter.get());
+  gtk_file_filter_set_name(filter, plan ? "Plan Dosiris" : "Fichier CSV");
+  gtk_file_filter_add_pattern(filter, plan ? "*.dosiris" : "*.csv");
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser.get()), filter);
   g_signal_connect(chooser.get(), "response", G_CALLBACK(on_save_response),
                    Ref<WebKitDownload>::retain(download).release());
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.get()));
@@ -88,7 +87,7 @@ void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
       GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s", not_saved_message().c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", error->message);
   gtk_window_set_title(GTK_WINDOW(dialog), "Dosiris");
-  g_signal_connect(dialog, "response", G_CALLBACK(gtk_window_destroy), nullptr);
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
@@ -114,7 +113,7 @@ bool is_plan_download(WebKitDownload* download) {
   return uri != nullptr && std::string_view(uri).starts_with("data:" + std::string(plan_media_type));
 }
 
-void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   static_cast<Host*>(data)->connect(download, "decide-destination", on_decide_destination);
   g_signal_connect(download, "failed", G_CALLBACK(on_download_failed), nullptr);
   if (is_plan_download(download)) {
@@ -125,10 +124,7 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
 
 }  // namespace
 
-void watch_downloads(Host& host, WebKitNetworkSession* session) {
-  if (session == nullptr || g_object_get_data(G_OBJECT(session), "dosiris-downloads") != nullptr) return;
-  g_object_set_data(G_OBJECT(session), "dosiris-downloads", GINT_TO_POINTER(1));
-  host.connect(session, "download-started", on_download_started);
-}
+// Every view's downloads, WebDriver's ephemeral ones included, pass through the one context.
+void watch_downloads(Host& host) { host.connect(host.web_context.get(), "download-started", on_download_started); }
 
 }  // namespace dosiris::gtk

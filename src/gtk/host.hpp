@@ -35,9 +35,7 @@ struct Host final : ShellControl {
   ShellExtension* extension;  // null in the shipped program
   std::optional<PlanAtStart> pending_plan;  // the start plan until the page has taken it
   Ref<GMainLoop> loop = adopt(g_main_loop_new(nullptr, FALSE));
-  Ref<WebKitWebContext> web_context;
-  Ref<WebKitNetworkSession> profile_session;     // persistent, in the profile folder
-  Ref<WebKitNetworkSession> automation_session;  // ephemeral, created with the first such window
+  Ref<WebKitWebContext> web_context;  // its website data persist in the profile folder
   Ref<WebKitSettings> settings;
   std::vector<GtkWindow*> windows;  // owned by GTK's list of toplevels
   std::vector<SignalConnection> connections;  // last: disconnected first
@@ -46,7 +44,7 @@ struct Host final : ShellControl {
 // Each concern registers its own handlers.
 void serve_private_scheme(Host& host);                           // private_scheme.cpp
 void apply_navigation_policy(Host& host, WebKitWebView* view);   // navigation_policy.cpp
-void watch_downloads(Host& host, WebKitNetworkSession* session); // downloads.cpp
+void watch_downloads(Host& host);                                 // downloads.cpp
 void watch_printing(Host& host, WebKitWebView* view);            // printing.cpp
 void close_all_windows(Host& host);                              // window.cpp
 

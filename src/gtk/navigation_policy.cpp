@@ -6,6 +6,7 @@
 #include "plan_at_start.hpp"
 #include "private_origin.hpp"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,47 +44,71 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   }
 }
 
-// WebKitGTK does not zoom on Ctrl + wheel, but the page would still see those events.
-gboolean on_scroll_capture(GtkEventControllerScroll* controller, double, double, gpointer) {
-  const auto state = gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller));
-  return (state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
+// WebKitGTK does not zoom on Ctrl + wheel, but the page would still see those events. Stopping
+// the emission here keeps them from the web view's own handler.
+gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer) {
+  return (event->state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
 }
 
-// WebKitGTK hands a page neither the bytes nor the name of a dropped file, so the window takes
-// the drop itself: with file drops on, the first file becomes the plan the page is told to fetch
-// (as at start, through the private origin); with them off, it is dropped on the floor. Either
-// way WebKit never sees it and never navigates to it (which would replace the app and lose the
-// entries).
-gboolean on_file_drop(GtkDropTarget* target, const GValue* value, double, double, gpointer data) {
-  auto* host = static_cast<Host*>(data);
-  if (!host->context.window.file_drop || !G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) return TRUE;
-  GSList* files = gdk_file_list_get_files(static_cast<GdkFileList*>(g_value_get_boxed(value)));
-  GFile* first = files != nullptr ? G_FILE(files->data) : nullptr;
-  const GCharPtr path(first != nullptr ? g_file_get_path(first) : nullptr);
-  g_slist_free(files);  // the list only; the files belong to the value
-  host->pending_plan = path ? read_plan_file(path.get()) : PlanAtStart{};
-  auto* view = WEBKIT_WEB_VIEW(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(target)));
-  webkit_web_view_evaluate_javascript(view, dispatch_script(PageEvent::plan_dropped).c_str(), -1,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+GdkAtom uri_list() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+bool offers_files(GdkDragContext* context) {
+  for (GList* target = gdk_drag_context_list_targets(context); target != nullptr; target = target->next) {
+    if (GDK_POINTER_TO_ATOM(target->data) == uri_list()) return true;
+  }
+  return false;
+}
+
+// WebKitGTK hands a page neither the bytes nor the name of a dropped file, so the view's handlers
+// take a file drag before WebKit's own ones do: with file drops on, the first file becomes the
+// plan the page is told to fetch (as at start, through the private origin); with them off, it is
+// dropped on the floor. Either way WebKit never sees it and never navigates to it (which would
+// replace the app and lose the entries). Any other drag (text) stays WebKit's.
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, int, int, guint time, gpointer) {
+  if (!offers_files(context)) return FALSE;
+  gdk_drag_status(context, GDK_ACTION_COPY, time);
   return TRUE;
+}
+
+void on_drag_leave(GtkWidget* view, GdkDragContext* context, guint, gpointer) {
+  if (offers_files(context)) g_signal_stop_emission_by_name(view, "drag-leave");
+}
+
+gboolean on_drag_drop(GtkWidget* view, GdkDragContext* context, int, int, guint time, gpointer data) {
+  if (!offers_files(context)) return FALSE;
+  if (static_cast<const Host*>(data)->context.window.file_drop) {
+    gtk_drag_get_data(view, context, uri_list(), time);  // answered in on_drag_data_received
+  } else {
+    gtk_drag_finish(context, FALSE, FALSE, time);
+  }
+  return TRUE;
+}
+
+void on_drag_data_received(GtkWidget* view, GdkDragContext* context, int, int, GtkSelectionData* selection, guint,
+                           guint time, gpointer data) {
+  if (gtk_selection_data_get_target(selection) != uri_list()) return;
+  g_signal_stop_emission_by_name(view, "drag-data-received");
+  auto* host = static_cast<Host*>(data);
+  const std::unique_ptr<char*, FreeWith<g_strfreev>> uris(gtk_selection_data_get_uris(selection));
+  const char* first = uris && uris.get()[0] != nullptr ? uris.get()[0] : nullptr;
+  // A link that is no local file has no path: the page is told, and says it could not read it.
+  const GCharPtr path(first != nullptr ? g_filename_from_uri(first, nullptr, nullptr) : nullptr);
+  host->pending_plan = path ? read_plan_file(path.get()) : PlanAtStart{};
+  gtk_drag_finish(context, TRUE, FALSE, time);
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), dispatch_script(PageEvent::plan_dropped).c_str(), -1,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
 
 void apply_navigation_policy(Host& host, WebKitWebView* view) {
   host.connect(view, "decide-policy", on_decide_policy);
-  const auto& config = host.context.window;
-  if (!config.zoom_keys) {
-    GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
-    gtk_event_controller_set_propagation_phase(scroll, GTK_PHASE_CAPTURE);
-    g_signal_connect(scroll, "scroll", G_CALLBACK(on_scroll_capture), nullptr);
-    gtk_widget_add_controller(GTK_WIDGET(view), scroll);  // takes the controller
-  }
-  GtkDropTarget* drop = gtk_drop_target_new(
-      GDK_TYPE_FILE_LIST, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
-  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(drop), GTK_PHASE_CAPTURE);
-  host.connect(drop, "drop", on_file_drop);
-  gtk_widget_add_controller(GTK_WIDGET(view), GTK_EVENT_CONTROLLER(drop));  // takes the target
+  if (!host.context.window.zoom_keys) g_signal_connect(view, "scroll-event", G_CALLBACK(on_scroll), nullptr);
+  // Connected before WebKit's class handlers run (they run last), so a file drag never reaches them.
+  g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), nullptr);
+  g_signal_connect(view, "drag-leave", G_CALLBACK(on_drag_leave), nullptr);
+  host.connect(view, "drag-drop", on_drag_drop);
+  host.connect(view, "drag-data-received", on_drag_data_received);
 }
 
 }  // namespace dosiris::gtk

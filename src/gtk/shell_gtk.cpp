@@ -1,12 +1,14 @@
-// The GTK 4 + WebKitGTK 6.0 shell: toolkit start, the web view's profile and settings, the event
+// The GTK 3 + WebKit2GTK 4.1 shell: toolkit start, the web view's profile and settings, the event
 // loop and the stop signals.
 #include "gtk/shell_gtk.hpp"
 
+#include "gtk/gl_renderer.hpp"
 #include "gtk/host.hpp"
 
 #include <glib-unix.h>
 
 #include <csignal>
+#include <future>
 #include <string>
 
 namespace dosiris {
@@ -55,11 +57,15 @@ class StopSignals {
   guint sigterm_;
 };
 
-Ref<WebKitSettings> shipped_settings(const AppContext& context) {
+Ref<WebKitSettings> shipped_settings(const AppContext& context, const std::optional<std::string>& gl_renderer) {
   auto settings = adopt(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), context.window.dev_tools);
-  // Chosen by measurement on machines without a GPU: see the host benchmark.
-  webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // WebKit's own choice on a GPU. On a software rasteriser its accelerated path paints the page
+  // later and holds more memory than the plain one (see the host benchmark).
+  g_debug("OpenGL renderer: %s", gl_renderer ? gl_renderer->c_str() : "none");
+  if (is_software_renderer(gl_renderer.value_or(""))) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   return settings;
 }
@@ -67,29 +73,33 @@ Ref<WebKitSettings> shipped_settings(const AppContext& context) {
 }  // namespace
 
 std::optional<ShellFailure> run_shell(const AppContext& context, ShellExtension* extension) {
+  // Loading the GL driver takes a moment: it happens while the toolkit starts.
+  auto gl_renderer = std::async(std::launch::async, read_gl_renderer);
   const std::string identifier(context.identity.identifier);
   // WM_CLASS and the desktop entry share the identifier.
   g_set_prgname(identifier.c_str());
   g_set_application_name(std::string(context.window.title).c_str());
-  if (!gtk_init_check()) return ShellFailure{display_failure()};
+  if (!gtk_init_check(nullptr, nullptr)) return ShellFailure{display_failure()};
+  // GTK sets the class half of WM_CLASS to the capitalised name while it starts.
+  gdk_set_program_class(identifier.c_str());
 
   Host host(context, extension);
 
-  if (GdkDisplay* display = gdk_display_get_default()) {
+  if (GtkIconTheme* theme = gtk_icon_theme_get_default()) {
     // Installed, the icon comes from the hicolor theme; in the build tree, from beside the binary.
     const auto fallback = executable_dir() / std::string(context.icon.fallback_dir_from_exe);
-    gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(display), fallback.c_str());
+    gtk_icon_theme_append_search_path(theme, fallback.c_str());
   }
 
   const GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
   const GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
-  host.profile_session = adopt(webkit_network_session_new(data_dir.get(), cache_dir.get()));
-  if (!host.profile_session) return ShellFailure{"cannot create the web view profile"};
-  watch_downloads(host, host.profile_session.get());
-
-  host.web_context = adopt(webkit_web_context_new());
+  const auto profile = adopt(webkit_website_data_manager_new("base-data-directory", data_dir.get(),
+                                                             "base-cache-directory", cache_dir.get(), nullptr));
+  if (!profile) return ShellFailure{"cannot create the web view profile"};
+  host.web_context = adopt(webkit_web_context_new_with_website_data_manager(profile.get()));
+  watch_downloads(host);
   serve_private_scheme(host);
-  host.settings = shipped_settings(context);
+  host.settings = shipped_settings(context, gl_renderer.get());
   if (extension != nullptr) extension->configure(host.web_context.get(), host.settings.get(), host);
 
   {

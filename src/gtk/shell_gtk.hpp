@@ -1,10 +1,10 @@
-// The GTK 4 + WebKitGTK 6.0 shell, and the one place a test build may hook into it. The shipped
+// The GTK 3 + WebKit2GTK 4.1 shell, and the one place a test build may hook into it. The shipped
 // program runs it with no extension.
 #pragma once
 
 #include "shell.hpp"
 
-#include <webkit/webkit.h>
+#include <webkit2/webkit2.h>
 
 #include <filesystem>
 #include <optional>

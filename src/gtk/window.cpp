@@ -21,7 +21,7 @@ void on_window_destroy(GtkWidget* window, gpointer data) {
 }
 
 void on_view_close(WebKitWebView* view, gpointer) {
-  if (GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view))) gtk_window_destroy(GTK_WINDOW(root));
+  if (GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(window)) gtk_widget_destroy(window);
 }
 
 // The host has no catalogue; it follows the system language the way the page does at first start.
@@ -32,7 +32,7 @@ void on_close_answer(GtkDialog* ask, int response, gpointer data) {
   const auto dialog = adopt(static_cast<WebKitScriptDialog*>(data));
   webkit_script_dialog_confirm_set_confirmed(dialog.get(), response == GTK_RESPONSE_ACCEPT ? TRUE : FALSE);
   webkit_script_dialog_close(dialog.get());
-  gtk_window_destroy(GTK_WINDOW(ask));
+  gtk_widget_destroy(GTK_WIDGET(ask));
 }
 
 GtkWidget* ask_before_closing(GtkWindow* parent) {
@@ -55,7 +55,7 @@ GtkWidget* ask_before_closing(GtkWindow* parent) {
 // handling.
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
   if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
-  GtkWidget* ask = ask_before_closing(GTK_WINDOW(gtk_widget_get_root(GTK_WIDGET(view))));
+  GtkWidget* ask = ask_before_closing(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))));
   g_signal_connect(ask, "response", G_CALLBACK(on_close_answer), Ref<WebKitScriptDialog>::retain(dialog).release());
   gtk_window_present(GTK_WINDOW(ask));
   return TRUE;
@@ -63,8 +63,8 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
 
 void on_unanswered_close_answer(GtkDialog* ask, int response, gpointer data) {
   auto* window = static_cast<GtkWindow*>(data);
-  gtk_window_destroy(GTK_WINDOW(ask));
-  if (response == GTK_RESPONSE_ACCEPT) gtk_window_destroy(window);
+  gtk_widget_destroy(GTK_WIDGET(ask));
+  if (response == GTK_RESPONSE_ACCEPT) gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 void ask_then_close(GtkWindow* window) {
@@ -90,7 +90,7 @@ void on_unsaved_plan_answer(GObject* view, GAsyncResult* result, gpointer data) 
     ask_then_close(window.get());
     return;
   }
-  gtk_window_destroy(window.get());
+  gtk_widget_destroy(GTK_WIDGET(window.get()));
 }
 
 // The page says itself whether its plan is unsaved. WebKit's own route, try_close() and the
@@ -98,8 +98,9 @@ void on_unsaved_plan_answer(GObject* view, GAsyncResult* result, gpointer data) 
 // have said: a page busy drawing on a slow machine would lose its plan unasked.
 // A page that does not answer at all (hung) is not waited for: the question is asked without it,
 // so the window can always be closed and a plan is never dropped unasked.
-gboolean on_close_request(GtkWindow* window, gpointer) {
-  auto* view = WEBKIT_WEB_VIEW(gtk_window_get_child(window));
+gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer) {
+  auto* window = GTK_WINDOW(widget);
+  auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
   if (view == nullptr) return FALSE;
   if (!webkit_web_view_get_is_web_process_responsive(view)) {
     ask_then_close(window);
@@ -113,63 +114,33 @@ gboolean on_close_request(GtkWindow* window, gpointer) {
   return TRUE;
 }
 
-// GTK 4.8 does not reliably hand a named icon to the X11 surface, so the icon found in the
-// theme is given to the surface once it exists.
-void on_window_realize(GtkWidget* widget, gpointer data) {
-  const auto* host = static_cast<const Host*>(data);
-  GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(widget));
-  const std::string name(host->context.icon.icon_name);
-  GList* textures = nullptr;  // owns one reference per texture
-  for (const int size : {32, 128}) {
-    const auto icon = adopt(gtk_icon_theme_lookup_icon(theme, name.c_str(), nullptr, size, 1,
-                                                       GTK_TEXT_DIR_NONE, static_cast<GtkIconLookupFlags>(0)));
-    const auto file = icon ? adopt(gtk_icon_paintable_get_file(icon.get())) : Ref<GFile>();
-    if (!file) continue;
-    if (GdkTexture* texture = gdk_texture_new_from_file(file.get(), nullptr)) {
-      textures = g_list_append(textures, texture);
-    }
-  }
-  if (textures == nullptr) return;
-  if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget)); GDK_IS_TOPLEVEL(surface)) {
-    gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), textures);
-  }
-  g_list_free_full(textures, g_object_unref);
-}
-
-WebKitNetworkSession* session_for(Host& host, WindowKind kind) {
-  if (kind == WindowKind::app) return host.profile_session.get();
-  if (!host.automation_session) host.automation_session = adopt(webkit_network_session_new_ephemeral());
-  return host.automation_session.get();
-}
-
 }  // namespace
 
 WebKitWebView* Host::open_window(WindowKind kind) {
   const auto& config = context.window;
   const auto content = adopt(webkit_user_content_manager_new());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "network-session", session_for(*this, kind),
-      "settings", settings.get(), "user-content-manager", content.get(), "is-controlled-by-automation",
-      kind == WindowKind::automation ? TRUE : FALSE, nullptr));
+  // A WebDriver window keeps nothing: its storage is its own and goes with it.
+  const gboolean automation = kind == WindowKind::automation ? TRUE : FALSE;
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(), "is-ephemeral",
+                                            automation, "settings", settings.get(), "user-content-manager",
+                                            content.get(), "is-controlled-by-automation", automation, nullptr));
 
-  // WebKit gives automation views a session of its own, so follow the view's actual session.
-  watch_downloads(*this, webkit_web_view_get_network_session(view));
   apply_navigation_policy(*this, view);
   watch_printing(*this, view);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   // A WebDriver session answers the page's dialogs itself.
   if (kind == WindowKind::app) g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
 
-  auto* window = GTK_WINDOW(gtk_window_new());
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_widget_set_name(GTK_WIDGET(window), std::string(config.label).c_str());
   gtk_window_set_title(window, std::string(config.title).c_str());
   gtk_window_set_default_size(window, config.content_width, config.content_height);
   gtk_window_set_icon_name(window, std::string(context.icon.icon_name).c_str());
-  gtk_window_set_child(window, GTK_WIDGET(view));
-  g_signal_connect(window, "close-request", G_CALLBACK(on_close_request), nullptr);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), nullptr);
   connect(window, "destroy", on_window_destroy);
-  connect(window, "realize", on_window_realize, G_CONNECT_AFTER);
   windows.push_back(window);
+  gtk_widget_show_all(GTK_WIDGET(window));
   gtk_window_present(window);
 
   if (extension != nullptr) extension->view_created(view, kind);
@@ -179,7 +150,7 @@ WebKitWebView* Host::open_window(WindowKind kind) {
 
 void close_all_windows(Host& host) {
   const auto windows = host.windows;
-  for (GtkWindow* window : windows) gtk_window_destroy(window);
+  for (GtkWindow* window : windows) gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 }  // namespace dosiris::gtk

@@ -50,7 +50,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (event == WEBKIT_LOAD_FINISHED) static_cast<AutomationExtension*>(data)->on_load_finished(view);
 }
 
-void on_paint_message(WebKitUserContentManager*, JSCValue*, gpointer data) {
+void on_paint_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer data) {
   static_cast<AutomationExtension*>(data)->on_first_paint();
 }
 
@@ -88,7 +88,7 @@ void AutomationExtension::view_created(WebKitWebView* view, gtk::WindowKind kind
   connections_.emplace_back(view, "load-changed", G_CALLBACK(on_load_changed), this);
   if (!options_.report_timing) return;
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  webkit_user_content_manager_register_script_message_handler(content, "dosirisPaint", nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "dosirisPaint");
   connections_.emplace_back(content, "script-message-received::dosirisPaint", G_CALLBACK(on_paint_message), this);
   const auto probe = adopt(webkit_user_script_new(paint_probe_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));

@@ -41,7 +41,7 @@ void drop_view_ref(gpointer data) {
 
 // The request goes through the view's "print" signal, so the shipped page setup applies and the
 // print lands in PdfPrinter::print like one from window.print().
-void on_print_message(WebKitUserContentManager* content, JSCValue*, gpointer) {
+void on_print_message(WebKitUserContentManager* content, WebKitJavascriptResult*, gpointer) {
   auto* weak_view = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(content), view_key));
   const auto view = adopt(weak_view != nullptr ? static_cast<WebKitWebView*>(g_weak_ref_get(weak_view)) : nullptr);
   if (!view) return;
@@ -58,7 +58,7 @@ void PdfPrinter::accept_print_messages(WebKitWebView* view) {
   auto weak_view = std::make_unique<GWeakRef>();
   g_weak_ref_init(weak_view.get(), view);
   g_object_set_data_full(G_OBJECT(content), view_key, weak_view.release(), drop_view_ref);
-  webkit_user_content_manager_register_script_message_handler(content, "dosirisPrint", nullptr);
+  webkit_user_content_manager_register_script_message_handler(content, "dosirisPrint");
   message_connections_.emplace_back(content, "script-message-received::dosirisPrint", G_CALLBACK(on_print_message),
                                     nullptr);
 }
@@ -71,7 +71,7 @@ void PdfPrinter::print(WebKitPrintOperation* operation) {
   // The operation arrives with the shipped page setup; only where it goes changes.
   const auto settings = adopt(gtk_print_settings_copy(webkit_print_operation_get_print_settings(operation)));
   // GTK's file printer goes by its translated name.
-  gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk40", "Print to File"));
+  gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk30", "Print to File"));
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
   gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   webkit_print_operation_set_print_settings(operation, settings.get());

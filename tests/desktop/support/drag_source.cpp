@@ -1,18 +1,17 @@
 // Test helper: a small window titled "drag-source" whose label can be dragged, offering the one
-// file named as the first argument, as a file manager offers a file. Runs until killed.
+// file named as the first argument as a text/uri-list, as a file manager offers a file. Runs
+// until killed.
 #include <gtk/gtk.h>
 
 #include <cstdio>
 
 namespace {
 
-GdkContentProvider* on_prepare(GtkDragSource*, double, double, gpointer path) {
-  GFile* file = g_file_new_for_path(static_cast<const char*>(path));
-  GdkFileList* list = gdk_file_list_new_from_array(&file, 1);
-  GdkContentProvider* provider = gdk_content_provider_new_typed(GDK_TYPE_FILE_LIST, list);
-  g_boxed_free(GDK_TYPE_FILE_LIST, list);  // the provider keeps its own copy
-  g_object_unref(file);
-  return provider;
+void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer path) {
+  gchar* uri = g_filename_to_uri(static_cast<const char*>(path), nullptr, nullptr);
+  gchar* uris[] = {uri, nullptr};
+  gtk_selection_data_set_uris(data, uris);
+  g_free(uri);
 }
 
 // Each step of the drag on its own line, so that the test moves on when the drag has begun and
@@ -24,49 +23,43 @@ void say(const char* line) {
   std::fflush(stdout);
 }
 
-void on_selected_action(GdkDrag* drag, GParamSpec*, gpointer) {
-  if (gdk_drag_get_selected_action(drag) != 0) say("drag-accepted");
+void on_action_changed(GdkDragContext*, GdkDragAction action, gpointer) {
+  if (action != 0) say("drag-accepted");
 }
 
-void on_drag_begin(GtkDragSource*, GdkDrag* drag, gpointer) {
-  g_signal_connect(drag, "notify::selected-action", G_CALLBACK(on_selected_action), nullptr);
+void on_drag_begin(GtkWidget*, GdkDragContext* context, gpointer) {
+  g_signal_connect(context, "action-changed", G_CALLBACK(on_action_changed), nullptr);
   say("drag-begin");
 }
 
-void on_drag_end(GtkDragSource*, GdkDrag*, gboolean, gpointer) {
-  say("drag-end");
-}
+void on_drag_end(GtkWidget*, GdkDragContext*, gpointer) { say("drag-end"); }
 
-gboolean on_drag_cancel(GtkDragSource*, GdkDrag*, GdkDragCancelReason reason, gpointer) {
-  std::fprintf(stdout, "drag-cancel %d\n", static_cast<int>(reason));
+gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult result, gpointer) {
+  std::fprintf(stdout, "drag-cancel %d\n", static_cast<int>(result));
   std::fflush(stdout);
   return FALSE;
-}
-
-void on_activate(GtkApplication* app, gpointer path) {
-  GtkWidget* window = gtk_application_window_new(app);
-  gtk_window_set_title(GTK_WINDOW(window), "drag-source");
-  gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
-  GtkWidget* label = gtk_label_new("drag me");
-  GtkDragSource* source = gtk_drag_source_new();
-  gtk_drag_source_set_actions(source, GDK_ACTION_COPY);
-  g_signal_connect(source, "prepare", G_CALLBACK(on_prepare), path);
-  g_signal_connect(source, "drag-begin", G_CALLBACK(on_drag_begin), nullptr);
-  g_signal_connect(source, "drag-end", G_CALLBACK(on_drag_end), nullptr);
-  g_signal_connect(source, "drag-cancel", G_CALLBACK(on_drag_cancel), nullptr);
-  gtk_widget_add_controller(label, GTK_EVENT_CONTROLLER(source));
-  gtk_window_set_child(GTK_WINDOW(window), label);
-  gtk_window_present(GTK_WINDOW(window));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  GtkApplication* app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
-  g_signal_connect(app, "activate", G_CALLBACK(on_activate), argv[1]);
-  char* own_arguments[] = {argv[0], nullptr};
-  const int status = g_application_run(G_APPLICATION(app), 1, own_arguments);
-  g_object_unref(app);
-  return status;
+  gtk_init(nullptr, nullptr);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "drag-source");
+  gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);
+  // A label has no input window of its own: the box around it receives the pointer.
+  GtkWidget* box = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(box), gtk_label_new("drag me"));
+  gtk_drag_source_set(box, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+  gtk_drag_source_add_uri_targets(box);
+  g_signal_connect(box, "drag-data-get", G_CALLBACK(on_drag_data_get), argv[1]);
+  g_signal_connect(box, "drag-begin", G_CALLBACK(on_drag_begin), nullptr);
+  g_signal_connect(box, "drag-end", G_CALLBACK(on_drag_end), nullptr);
+  g_signal_connect(box, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
 }
