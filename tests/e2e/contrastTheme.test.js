@@ -86,7 +86,8 @@ async function chartPainted() {
       tooltip: [options.plugins.tooltip.backgroundColor, options.plugins.tooltip.bodyColor, options.plugins.tooltip.borderColor],
       tickLabels: pixels(left - 40, top, left - 10, bottom),
       yTitle: pixels(0, top, Math.max(0, y.left + 16), bottom),
-      gridLine: pixels(right - 12, ticks.at(-2), right - 4, ticks.at(-2)),
+      // The library aligns a 1-px line to the pixel grid: it lands on the row of its tick or the next.
+      gridLine: pixels(right - 12, ticks.at(-2) - 1, right - 4, ticks.at(-2) + 1),
     };`));
 }
 
