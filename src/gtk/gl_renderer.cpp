@@ -56,17 +56,21 @@ class EglProbe {
   EGLContext context_ = EGL_NO_CONTEXT;
 };
 
-// Mesa's surfaceless platform needs no display server and picks the GPU the web process would
-// render on; elsewhere EGL's default display stands in.
-EGLDisplay probe_display() {
-  if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless") &&
-      epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base")) {
-    if (EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        display != EGL_NO_DISPLAY) {
-      return display;
-    }
+// The display server's own EGL first: it is the one the web process renders through, whatever
+// the vendor (a proprietary driver offers no Mesa platform, and Mesa's surfaceless platform would
+// then answer with its software rasteriser). Mesa's surfaceless platform only where that fails.
+std::optional<std::string> renderer_of(EGLDisplay display) {
+  EglProbe probe(display);
+  return probe.renderer();
+}
+
+std::optional<std::string> surfaceless_renderer() {
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless") ||
+      !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base")) {
+    return std::nullopt;
   }
-  return eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  return display != EGL_NO_DISPLAY ? renderer_of(display) : std::nullopt;
 }
 
 }  // namespace
@@ -79,8 +83,8 @@ bool is_software_renderer(std::string_view gl_renderer) {
 
 std::optional<std::string> read_gl_renderer() {
   if (!epoxy_has_egl()) return std::nullopt;
-  EglProbe probe(probe_display());
-  return probe.renderer();
+  if (auto name = renderer_of(eglGetDisplay(EGL_DEFAULT_DISPLAY))) return name;
+  return surfaceless_renderer();
 }
 
 }  // namespace dosiris::gtk
