@@ -108,12 +108,12 @@ function simulateInPage(action) {
 // page with the app's own module instances (cached on window by the set-up).
 function checkInPage() {
   const { pk, st } = window.__randomCheck;
-  // Leaving a grid field runs nothing: a field typed into keeps its text until the next update.
-  // Each update stores a new results record, so while the record is unchanged since a field had
-  // focus, that field may still show the text as typed.
-  const track = window.__randomTrack ?? { stale: [] };
+  // Leaving a grid field runs nothing: a field typed into keeps its text until the first update
+  // after it was left. Each update stores a new results record, so a field left while the
+  // current record was already in force may still show the text as typed. (An update that lands
+  // while the field still has focus, a language's catalogue arriving late for one, leaves it so.)
   const data = st.state.currentSimulationData;
-  const stale = data === track.data ? [...track.stale, track.focusedGridField].filter(Boolean) : [];
+  const isStale = (field) => window.__randomLeft.get(field) === data;
   const problems = [];
   const bad = (text) => /NaN|Infinity|undefined|null/.test(text);
   const fmt = pk.formatNumber;
@@ -176,10 +176,10 @@ function checkInPage() {
     if (field.dataset.field === 'perfRate') {
       const explicit = field.classList.contains('rate-explicit');
       if (explicit !== event.isExplicit) problems.push(`rate field ${i} look ${explicit ? 'explicit' : 'carried'}`);
-      if (field === focused || stale.includes(field)) continue;
+      if (field === focused || isStale(field)) continue;
       const want = event.isExplicit ? fmt(entry.perfRate) : event.infusionRate > 0 ? fmt(event.infusionRate) : '';
       if (field.value !== want) problems.push(`rate field ${i}: "${field.value}" instead of "${want}"`);
-    } else if (field !== focused && !stale.includes(field)) {
+    } else if (field !== focused && !isStale(field)) {
       const want = entry.bolusMg === 0 ? '' : fmt(entry.bolusMg);
       if (field.value !== want) problems.push(`bolus field ${i}: "${field.value}" instead of "${want}"`);
     }
@@ -191,11 +191,6 @@ function checkInPage() {
     grids.last = firstCell;
     grids.refs.push(new WeakRef(firstCell));
   }
-  window.__randomTrack = {
-    data,
-    stale,
-    focusedGridField: focused && focused.closest && focused.closest('#timelineGrid') ? focused : null,
-  };
   return { problems: problems.slice(0, 8), points: inputs.length };
 }
 
@@ -328,7 +323,12 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
     const checkInPage = (${checkInPage});
     const checkAndPrepare = (${checkAndPrepare});
     const whenViewsSettled = (${whenViewsSettled});
-    window.__random = { simulateInPage, checkInPage, checkAndPrepare, whenViewsSettled };`);
+    window.__random = { simulateInPage, checkInPage, checkAndPrepare, whenViewsSettled };
+    // Each grid field left, with the results record in force when it was left.
+    window.__randomLeft = new WeakMap();
+    document.addEventListener('focusout', (event) => {
+      if (event.target.closest?.('#timelineGrid')) window.__randomLeft.set(event.target, window.__randomCheck.st.state.currentSimulationData);
+    }, true);`);
   const settledCheckAndPrepare = (next) =>
     page.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
