@@ -194,13 +194,14 @@ function checkInPage() {
   return { problems: problems.slice(0, 8), points: inputs.length };
 }
 
-// The chart's update and the table follow an action one frame after the frame that shows it.
+// The chart's update, the table and the grid's fields away from the one typed in follow an
+// action one frame after the frame that shows it.
 function whenViewsSettled() {
-  const { chart, table } = window.__randomCheck;
+  const { chart, table, grid } = window.__randomCheck;
   // A page that stops drawing frames is checked as it is after 10 s rather than waited on.
   return new Promise((resolve) => {
     const watchdog = setTimeout(resolve, 10000);
-    const poll = () => (chart.chartUpdatePending() || table.tableWritePending() ? requestAnimationFrame(poll) : (clearTimeout(watchdog), resolve()));
+    const poll = () => (chart.chartUpdatePending() || table.tableWritePending() || grid.gridRestylePending() ? requestAnimationFrame(poll) : (clearTimeout(watchdog), resolve()));
     poll();
   });
 }
@@ -310,10 +311,10 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
   console.log(`random interaction seed ${SEED} (${page.session.engine}, ${ACTIONS} actions)`);
   await page.withModule('scripts/state/simulationState.js', async (st) => {
     const script = (name) => import(new URL(`scripts/${name}`, document.baseURI).href);
-    const [pk, chart, table, undo] = await Promise.all(
-      ['engine/pkCore.js', 'views/chartManager.js', 'views/dataTable.js', 'plan/undoHistory.js'].map(script),
+    const [pk, chart, table, grid, undo] = await Promise.all(
+      ['engine/pkCore.js', 'views/chartManager.js', 'views/dataTable.js', 'views/grid/timelineGrid.js', 'plan/undoHistory.js'].map(script),
     );
-    window.__randomCheck = { pk, st, chart, table, undo };
+    window.__randomCheck = { pk, st, chart, table, grid, undo };
   });
   // The page-side helpers, installed once; they call each other by name.
   await page.driver.executeScript(`

@@ -78,20 +78,35 @@ function configFor(computation) {
   });
 }
 
-const stripUpdate = frameTask(() => strip?.update());
+// The computation whose doses the strip does not show yet. Building its settings reads the
+// theme's colours from the style sheet, which would restyle the whole document in the middle of
+// a keystroke; so settings and drawing both wait for the frame that draws the concentration
+// chart's update (both wait the same frames), and keystrokes in between share them.
+let waitingComputation = null;
 
-export function doseStripPending() {
-  return stripUpdate.pending();
-}
-
-// Follows every update: the data and settings change now, the drawing in the frame that draws the
-// concentration chart's update (both wait the same frames).
-export function updateDoseStrip(computation = lastComputation()) {
+function takeWaitingComputation() {
+  const computation = waitingComputation;
+  waitingComputation = null;
+  if (!computation) return;
   stripCanvas?.setAttribute?.('aria-label', doseDescription(computation.simulationData?.timeline ?? [], computation.infusionUnit, t, computation.reference));
   if (!strip) return;
   const config = configFor(computation);
   strip.data = config.data;
   strip.options = config.options;
+}
+
+const stripUpdate = frameTask(() => {
+  takeWaitingComputation();
+  strip?.update();
+});
+
+export function doseStripPending() {
+  return stripUpdate.pending();
+}
+
+// Follows every update.
+export function updateDoseStrip(computation = lastComputation()) {
+  waitingComputation = computation;
   stripUpdate.schedule();
 }
 
@@ -114,6 +129,7 @@ function followLayout() {
   const ownRight = strip.width - strip.chartArea.right;
   if (rangeMoved || Math.abs(strip.chartArea.left - margins.left) > 0.5 || Math.abs(ownRight - margins.right) > 0.5) {
     stripUpdate.cancel();
+    takeWaitingComputation();
     strip.update();
   }
 }
@@ -123,6 +139,7 @@ function applyShown(shown) {
   if (box) box.hidden = !shown;
   if (shown && strip) {
     stripUpdate.cancel();
+    takeWaitingComputation();
     strip.resize();
     strip.update();
   }

@@ -235,20 +235,21 @@ export class AppPage {
     return result.value;
   }
 
-  // The chart's update, the dose strip, the table's text and the readouts follow an edit one frame after the
-  // frame that shows it: waits until none is still waiting. A page that stops drawing frames
-  // fails the wait after timeoutMs instead of holding the driver.
+  // The chart's update, the dose strip, the table's text, the readouts and the grid's fields away
+  // from the one typed in follow an edit one frame after the frame that shows it: waits until
+  // none is still waiting. A page that stops drawing frames fails the wait after timeoutMs
+  // instead of holding the driver.
   async viewsSettled(timeoutMs = 10000) {
     const result = await this.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
        const timeoutMs = arguments[0];
        const base = document.baseURI;
-       const views = ['scripts/views/chartManager.js', 'scripts/views/dataTable.js', 'scripts/views/readoutsView.js', 'scripts/views/doseStrip.js'];
+       const views = ['scripts/views/chartManager.js', 'scripts/views/dataTable.js', 'scripts/views/readoutsView.js', 'scripts/views/doseStrip.js', 'scripts/views/grid/timelineGrid.js'];
        Promise.all(views.map((view) => import(new URL(view, base).href)))
-         .then(([chart, table, readouts, strip]) => {
+         .then(([chart, table, readouts, strip, grid]) => {
            const watchdog = setTimeout(() => done('still pending after ' + timeoutMs + ' ms'), timeoutMs);
            const poll = () => {
-             if (chart.chartUpdatePending() || table.tableWritePending() || readouts.readoutsPending() || strip.doseStripPending()) return requestAnimationFrame(poll);
+             if (chart.chartUpdatePending() || table.tableWritePending() || readouts.readoutsPending() || strip.doseStripPending() || grid.gridRestylePending()) return requestAnimationFrame(poll);
              clearTimeout(watchdog);
              done(null);
            };

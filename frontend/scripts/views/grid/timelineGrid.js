@@ -13,6 +13,7 @@ import { caretEdges, gridKeyMove } from './gridKeyboard.js';
 import { fieldTakesPaste, pasteReportKey, pasteWrites, pastedPieces } from './gridPaste.js';
 import { rateIntervalText } from '../../format/rateInterval.js';
 import { byId } from '../../platform/controls.js';
+import { frameTask } from '../frameTask.js';
 
 const GRID_ID = 'timelineGrid';
 
@@ -196,18 +197,15 @@ function rateLabel(time, unitText, carried) {
   return carried ? `${name}, ${t('timeline.rate_carried')}` : name;
 }
 
-// `events`: the timeline events of the update that restyles, one per entry; `infusionUnit`: the
-// unit it computed with, which the rate fields' names give.
-export function updateTimelineGridStyles(events, infusionUnit) {
-  const grid = gridContainer();
-  if (!grid || !Array.isArray(events)) return;
+// The fields from index `from` to `to` (inclusive) follow the entries and the update's events.
+function restyleFields(fields, events, infusionUnit, from, to) {
   const inputs = state.timelineInputs;
   const focused = document.activeElement;
-  const { bolus, rate } = currentFields(grid);
+  const { bolus, rate } = fields;
   const unitText = t(`units.${infusionUnit}`);
-
-  for (const field of rate) {
-    const i = Number(field.dataset.idx);
+  const last = Math.min(to, rate.length - 1);
+  for (let i = Math.max(0, from); i <= last; i++) {
+    const field = rate[i];
     const entry = inputs[i];
     const event = events[i];
     if (!entry || !event) continue;
@@ -223,11 +221,47 @@ export function updateTimelineGridStyles(events, infusionUnit) {
     }
     if (field !== focused) writeText(field, rateFieldText(entry, event));
   }
-  for (const field of bolus) {
-    if (field === focused) continue;
-    const entry = inputs[Number(field.dataset.idx)];
-    if (entry) writeText(field, bolusFieldText(entry));
+  for (let i = Math.max(0, from); i <= Math.min(to, bolus.length - 1); i++) {
+    const field = bolus[i];
+    const entry = inputs[i];
+    if (field !== focused && entry) writeText(field, bolusFieldText(entry));
   }
+}
+
+// While a grid field is typed in, the cells around it follow at once and the rest in the next
+// frame: a rate typed at 0 min carries into up to 500 fields, and writing them all would hold
+// back the frame that shows the keystroke. This many cells either side of the focus cover the
+// widest screen.
+const CELLS_NEAR_FOCUS = 40;
+let waitingRestyle = null;
+const farRestyle = frameTask(() => {
+  const waiting = waitingRestyle;
+  waitingRestyle = null;
+  const grid = gridContainer();
+  if (waiting && grid) restyleFields(currentFields(grid), waiting.events, waiting.infusionUnit, 0, Infinity);
+});
+
+export function gridRestylePending() {
+  return farRestyle.pending();
+}
+
+// `events`: the timeline events of the update that restyles, one per entry; `infusionUnit`: the
+// unit it computed with, which the rate fields' names give.
+export function updateTimelineGridStyles(events, infusionUnit) {
+  const grid = gridContainer();
+  if (!grid || !Array.isArray(events)) return;
+  const fields = currentFields(grid);
+  const focused = document.activeElement;
+  const typedIn = isGridField(focused) && grid.contains(focused) ? Number(focused.dataset.idx) : null;
+  if (typedIn === null) {
+    farRestyle.cancel();
+    waitingRestyle = null;
+    restyleFields(fields, events, infusionUnit, 0, Infinity);
+    return;
+  }
+  restyleFields(fields, events, infusionUnit, typedIn - CELLS_NEAR_FOCUS, typedIn + CELLS_NEAR_FOCUS);
+  waitingRestyle = { events, infusionUnit };
+  farRestyle.schedule();
 }
 
 export function clearTimelineGridFields() {

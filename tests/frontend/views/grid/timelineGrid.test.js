@@ -1,7 +1,7 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { relabelTimelineGrid, updateTimelineGridStyles } from '../../../../frontend/scripts/views/grid/timelineGrid.js';
+import { gridRestylePending, relabelTimelineGrid, updateTimelineGridStyles } from '../../../../frontend/scripts/views/grid/timelineGrid.js';
 import { processTimelineEvents } from '../../../../frontend/scripts/engine/pkCore.js';
 import { state, buildTimelineInputs } from '../../../../frontend/scripts/state/simulationState.js';
 
@@ -152,4 +152,58 @@ test('a language change names every field and caption again, also where the unit
   // The interval each rate doses is told again too, as its description and its tooltip.
   assert.deepEqual(descriptions.filter((description) => description.textContent === stale), []);
   rate.slice(1).forEach((field, i) => assert.equal(field.title, descriptions[i].textContent));
+});
+
+// Animation frames run by hand: frames() runs the callbacks waiting for the next frame.
+function installFrames() {
+  let waiting = [];
+  let id = 0;
+  globalThis.requestAnimationFrame = (run) => {
+    waiting.push({ id: ++id, run });
+    return id;
+  };
+  globalThis.cancelAnimationFrame = (cancelled) => {
+    waiting = waiting.filter((frame) => frame.id !== cancelled);
+  };
+  return (count) => {
+    for (let n = 0; n < count; n++) {
+      const due = waiting;
+      waiting = [];
+      for (const frame of due) frame.run();
+    }
+  };
+}
+
+test('typed in, the fields near the focus follow at once and the rest in the frame after the next', (t) => {
+  const frames = installFrames();
+  t.after(() => {
+    delete globalThis.requestAnimationFrame;
+    delete globalThis.cancelAnimationFrame;
+  });
+  state.timelineInputs = buildTimelineInputs(1, 120);
+  const { bolus, rate } = installGrid(121);
+  document.activeElement = rate[0];
+  state.timelineInputs[0].perfRate = 0.3;
+  state.timelineInputs[100].bolusMg = 5;
+  updateTimelineGridStyles(processTimelineEvents(state.timelineInputs), 'mg_kg_h');
+  assert.deepEqual([rate[40].value, rate[41].value, rate[120].value, bolus[100].value], ['0.3', '', '', '']);
+  assert.equal(gridRestylePending(), true);
+
+  // A second keystroke before those frames: they write what it left.
+  state.timelineInputs[0].perfRate = 0.35;
+  updateTimelineGridStyles(processTimelineEvents(state.timelineInputs), 'mg_kg_h');
+  frames(1);
+  assert.equal(rate[120].value, '');
+  frames(1);
+  assert.equal(gridRestylePending(), false);
+  assert.deepEqual([rate[1].value, rate[41].value, rate[120].value, bolus[100].value], ['0.35', '0.35', '0.35', '5']);
+  assert.ok(rate.slice(1).every(carried));
+  assert.equal(rate[0].value, '', 'the field typed in keeps its text');
+
+  // Without a grid field focused (an opened plan, a mode switch) every field follows at once.
+  document.activeElement = null;
+  state.timelineInputs[0].perfRate = 0.5;
+  updateTimelineGridStyles(processTimelineEvents(state.timelineInputs), 'mg_kg_h');
+  assert.equal(gridRestylePending(), false);
+  assert.deepEqual([rate[0].value, rate[120].value], ['0.5', '0.5']);
 });
