@@ -182,6 +182,27 @@ export function rateToMgKgMin(rate, unit, weightKg) {
   }
 }
 
+// A rate in mg/kg/min in another unit, for the weight it is given to.
+function rateFromMgKgMin(mgKgMin, unit, weightKg) {
+  switch (unit) {
+    case INFUSION_UNITS.MCG_KG_MIN:
+      return mgKgMin * 1000;
+    case INFUSION_UNITS.MG_H:
+      return mgKgMin * weightKg * 60;
+    default:
+      return mgKgMin * 60;
+  }
+}
+
+// A rate typed in one unit, in another, for the weight it is given to. The rule of
+// rateToMgKgMin holds in every unit: a rate not above 0 doses nothing. In its own unit a rate
+// is kept exactly as typed.
+export function convertRate(rate, fromUnit, toUnit, weightKg) {
+  if (!(rate > 0)) return 0;
+  if (fromUnit === toUnit) return rate;
+  return rateFromMgKgMin(rateToMgKgMin(rate, fromUnit, weightKg), toUnit, weightKg);
+}
+
 // The model's exponentials; gamma 0 means no third term at all.
 export function modelExponentials(model) {
   const exponentials = [

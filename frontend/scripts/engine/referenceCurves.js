@@ -3,7 +3,7 @@
 // continuous curve: its boluses count at their own times whatever the two grids are, and at a
 // time point both plans share the figure is the one the reference shows when opened in place.
 // Past the reference's own end there is nothing to read, so a shorter reference ends there.
-import { INFUSION_UNITS, MODEL_LIST, processTimelineEvents, rateToMgKgMin, parseDecimal, roundConcentration } from './pkCore.js';
+import { MODEL_LIST, processTimelineEvents, convertRate, parseDecimal, roundConcentration } from './pkCore.js';
 import { buildConcentrationCurve, concentrationAt } from './concentrationCurve.js';
 
 export function endTimeOf(timelineInputs) {
@@ -32,18 +32,6 @@ export function referenceSeries(reference, modelKeys, times) {
   });
 }
 
-// A rate in mg/kg/min expressed in a plan's unit, for the weight it is given to.
-function rateInUnit(mgKgMin, unit, weightKg) {
-  switch (unit) {
-    case INFUSION_UNITS.MCG_KG_MIN:
-      return mgKgMin * 1000;
-    case INFUSION_UNITS.MG_H:
-      return mgKgMin * weightKg * 60;
-    default:
-      return mgKgMin * 60;
-  }
-}
-
 // The reference's doses on the current plan's time points, for the dose strip.
 // boluses[i]: the mg of the reference's boluses nearest time point i, null where there is none;
 // a bolus after the current end is cut with the rest. rates[i]: the reference's rate over the
@@ -53,12 +41,8 @@ function rateInUnit(mgKgMin, unit, weightKg) {
 export function referenceDoses(reference, times, unit) {
   const events = processTimelineEvents(reference.timelineInputs);
   const end = endTimeOf(reference.timelineInputs);
-  const sameUnit = unit === reference.infusionUnit;
   // Its rate over each of its own intervals, the one ending at event j, in the current unit.
-  const own = events.map(({ infusionRate }) => {
-    if (sameUnit) return infusionRate > 0 ? infusionRate : 0;
-    return rateInUnit(rateToMgKgMin(infusionRate, reference.infusionUnit, reference.weightKg), unit, reference.weightKg);
-  });
+  const own = events.map(({ infusionRate }) => convertRate(infusionRate, reference.infusionUnit, unit, reference.weightKg));
   const meanOver = (from, to) => {
     let dose = 0;
     for (let j = 1; j < events.length; j++) {

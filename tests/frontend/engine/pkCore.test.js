@@ -14,6 +14,7 @@ import {
   formatNumber,
   processTimelineEvents,
   rateToMgKgMin,
+  convertRate,
   roundConcentration,
   simulateUnrounded,
   generateSimulationData,
@@ -235,6 +236,32 @@ describe('rate conversion to mg/kg/min', () => {
   for (const [rate, unit, weight, expected] of cases) {
     test(`${rate} ${unit} at ${weight} kg`, () => assert.equal(rateToMgKgMin(rate, unit, weight), expected));
   }
+});
+
+describe('rate conversion between units', () => {
+  const cases = [
+    // rate, from, to, weight, expected
+    [0.3, 'mg_kg_h', 'mcg_kg_min', 70, 5],
+    [0.3, 'mg_kg_h', 'mg_h', 70, 21],
+    [5, 'mcg_kg_min', 'mg_kg_h', 80, 0.3],
+    [24, 'mg_h', 'mg_kg_h', 80, 0.3],
+    [24, 'mg_h', 'mg_h', 0, 24],
+    [24, 'mg_h', 'mcg_kg_min', 0, 0],
+    // A rate not above 0 doses nothing, in its own unit as in any other.
+    [-1, 'mg_kg_h', 'mg_kg_h', 70, 0],
+    [-1, 'mg_h', 'mcg_kg_min', 70, 0],
+    [-5, 'mcg_kg_min', 'mg_h', 70, 0],
+    [null, 'mg_kg_h', 'mg_h', 70, 0],
+  ];
+  for (const [rate, from, to, weight, expected] of cases) {
+    test(`${rate} ${from} in ${to} at ${weight} kg`, () => {
+      const converted = convertRate(rate, from, to, weight);
+      assert.ok(Math.abs(converted - expected) < 1e-12, `${converted}`);
+    });
+  }
+  test('a rate in its own unit is kept exactly', () => {
+    for (const rate of [0.1, 0.3, 1 / 3, 12.5]) assert.equal(convertRate(rate, 'mg_h', 'mg_h', 70), rate);
+  });
 });
 
 describe('generateSimulationData', () => {

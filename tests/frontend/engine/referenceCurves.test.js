@@ -102,6 +102,15 @@ test("the reference's doses on the current time points, in the current unit for 
   }
 });
 
+test('a negative rate in the reference doses nothing, in its own unit as in another', () => {
+  // A plan file may hold a negative rate; it stops the infusion as 0 does.
+  const reference = { weightKg: 70, infusionUnit: 'mg_h', timelineInputs: grid(10, 3, { 0: { perfRate: 21 }, 20: { perfRate: -7 } }) };
+  for (const [unit, running] of [['mg_h', 21], ['mg_kg_h', 0.3], ['mcg_kg_min', 5]]) {
+    const { rates } = referenceDoses(reference, timesOf(10, 3), unit);
+    assert.deepEqual(rates.map((rate) => Math.round(rate * 1e9) / 1e9), [running, running, 0, 0], unit);
+  }
+});
+
 test("on a finer reference grid, a bolus sits at the nearest time point and a rate's dose is kept", () => {
   // 1-min grid: 20 mg at 3 min and 10 mg at 12 min; 1.2 mg/kg/h over (0, 2] only.
   const reference = { weightKg: 70, infusionUnit: 'mg_kg_h', timelineInputs: grid(1, 30, { 1: { perfRate: 1.2 }, 3: { bolusMg: 20, perfRate: 0 }, 12: { bolusMg: 10 } }) };
