@@ -28,7 +28,6 @@ import { renderDataTable } from './views/dataTable.js';
 import { initDoseStrip, refreshDoseStripTheme, updateDoseStrip } from './views/doseStrip.js';
 import { triggerExport } from './report/csvExport.js';
 import { initReadoutsUI, renderReadouts } from './views/readoutsView.js';
-import { initModelSourcesUI } from './views/modelSourcesView.js';
 import { isPrintShortcut } from './print/printShortcut.js';
 import { lateFeature } from './platform/lateFeature.js';
 import {
@@ -38,6 +37,8 @@ import {
   showWeightWarning,
   showOverflowNotice,
   showReferenceControls,
+  nameModelInfoButtons,
+  infoButtonIdOf,
 } from './views/windowView.js';
 import { enforceIntegerInput, onFieldCommit } from './views/integerField.js';
 import { applyPlan, attachPlanHandlers, currentPlan, markPlanSaved, openPlanAtStart } from './plan/planSession.js';
@@ -94,8 +95,8 @@ function setupEventListeners() {
   setViews({ planChanged: attachUndoHandlers({ readPlan: currentPlan, applyPlan }) });
 }
 
-// The calculator, target mode and the printed report are not part of the first frame: their
-// modules load on first use, or once the page has drawn and is idle.
+// The calculator, target mode, the model cards and the printed report are not part of the first
+// frame: their modules load on first use, or once the page has drawn and is idle.
 function lateFeatures() {
   // The module's set-up attaches its own handlers; act() is the use that loaded it.
   const setUp = (init, act) => (module) => {
@@ -109,6 +110,14 @@ function lateFeatures() {
     lateFeature(() => import('./views/targetView.js').then(setUp('initTargetUI', 'openTarget')), [
       { target: byId('btnTarget'), type: 'click' },
     ]),
+    lateFeature(
+      () =>
+        import('./views/modelSourcesView.js').then((module) => {
+          module.initModelSourcesUI();
+          return { act: (trigger) => module.openSourceOf(trigger.target) };
+        }),
+      MODEL_SERIES.map(({ key }) => ({ target: byId(infoButtonIdOf(key)), type: 'click' })),
+    ),
     lateFeature(() => import('./print/printReport.js').then(setUp('initPrintUI', 'printReport')), [
       { target: byId('btnPrint'), type: 'click' },
       { target: document, type: 'keydown', accepts: isPrintShortcut },
@@ -190,7 +199,7 @@ async function startUp() {
   updateDynamicLabels();
   const late = lateFeatures();
   initReadoutsUI();
-  initModelSourcesUI();
+  nameModelInfoButtons();
   setupEventListeners();
   updateSimulation();
   // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.

@@ -1,7 +1,7 @@
 // The model cards: the information button beside each model switch opens its model's origin,
 // the coefficients this program uses and the central volume and clearance they imply.
 import { MODEL_LIST, formatNumber } from '../engine/pkCore.js';
-import { labelElement, t } from '../platform/i18n.js';
+import { t } from '../platform/i18n.js';
 import {
   FORMS_NOTE_KEY,
   MODEL_SOURCES,
@@ -12,9 +12,8 @@ import {
 } from '../engine/modelSources.js';
 import { closeDialogOn, modalDialog } from './dialogClosing.js';
 import { byId } from '../platform/controls.js';
+import { infoButtonIdOf } from './windowView.js';
 
-// Each model's information button, named after its key (btnInfoDomino for domino).
-const infoButtonIdOf = (key) => `btnInfo${key[0].toUpperCase()}${key.slice(1)}`;
 
 
 function setText(id, text) {
@@ -69,15 +68,18 @@ function closeSource() {
   sourceDialog.closed();
 }
 
+// The card of the model whose information button this is.
+export function openSourceOf(button) {
+  const model = MODEL_LIST.find(({ key }) => infoButtonIdOf(key) === button?.id);
+  if (model) openSource(model.key);
+}
+
 export function initModelSourcesUI() {
   const overlay = byId('modalSource');
   sourceDialog = modalDialog({ overlay, box: overlay?.firstElementChild, title: byId('sourceTitle'), close: closeSource });
-  for (const { key, model } of MODEL_LIST) {
+  for (const { key } of MODEL_LIST) {
     const button = byId(infoButtonIdOf(key));
     if (!button) continue;
-    // Named with its model ("About the Kamp (2020) model"), in every language.
-    button.dataset.i18nParamModel = model.name;
-    labelElement(button);
     button.addEventListener('click', (event) => {
       // The button sits inside the switch's row: opening the card must not toggle the model.
       event.preventDefault();

@@ -1,8 +1,9 @@
 // The main window's own presentation: the version label, the three total-duration texts, the
-// looks of the two mode buttons, the weight warning and the out-of-range notice over the chart.
-import { APP_VERSION, MODES } from '../engine/pkCore.js';
+// looks of the two mode buttons, the names of the model cards' buttons, the weight warning and
+// the out-of-range notice over the chart.
+import { APP_VERSION, MODES, MODEL_LIST } from '../engine/pkCore.js';
 import { state } from '../state/simulationState.js';
-import { t, getCurrentLang } from '../platform/i18n.js';
+import { t, getCurrentLang, labelElement } from '../platform/i18n.js';
 import { byId } from '../platform/controls.js';
 
 
@@ -16,6 +17,20 @@ function setText(element, text) {
 
 export function updateVersionDisplay() {
   setText(keyedElement('app.version'), t('app.version', { version: APP_VERSION }));
+}
+
+// Each model's information button, named after its key (btnInfoDomino for domino).
+export const infoButtonIdOf = (key) => `btnInfo${key[0].toUpperCase()}${key.slice(1)}`;
+
+// Named with its model ("About the Kamp (2020) model") in every language from the start; the card
+// itself loads on first use.
+export function nameModelInfoButtons() {
+  for (const { key, model } of MODEL_LIST) {
+    const button = byId(infoButtonIdOf(key));
+    if (!button) continue;
+    button.dataset.i18nParamModel = model.name;
+    labelElement(button);
+  }
 }
 
 export function updateDynamicLabels() {
