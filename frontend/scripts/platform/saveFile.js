@@ -11,8 +11,6 @@ export const SAVE_OUTCOMES = Object.freeze({
 
 // encodeURIComponent leaves exactly A-Z a-z 0-9 - _ . ! ~ * ' ( ) as they are and writes every
 // other UTF-8 byte as %XX in upper case.
-// encodeURIComponent leaves exactly A-Z a-z 0-9 - _ . ! ~ * ' ( ) as they are and writes every
-// other UTF-8 byte as %XX in upper case.
 export function textDataUri(mediaType, text) {
   return `data:${mediaType};charset=utf-8,${encodeURIComponent(text)}`;
 }
