@@ -8,7 +8,9 @@ import { sessionPerFile, FRENCH_DARK, bolusField, rateField } from './support/pe
 const page = sessionPerFile({ openEach: FRENCH_DARK });
 
 // Everything the grid shows, read in one pass.
+// The fields away from the one typed in follow a keystroke one frame later.
 async function readGrid() {
+  await page.viewsSettled();
   return page.driver.executeScript(() => {
     const grid = document.getElementById('timelineGrid');
     return [...grid.children].map((cell) => {
