@@ -18,6 +18,7 @@ import { state } from '../state/simulationState.js';
 import { t } from '../platform/i18n.js';
 import { textScale } from '../platform/textSize.js';
 import { frameTask } from './frameTask.js';
+import { shareDatasetAnimations } from './chartAnimations.js';
 import { byId } from '../platform/controls.js';
 
 const CANVAS_ID = 'pkChart';
@@ -130,6 +131,7 @@ export function initChart() {
   const canvas = byId(CANVAS_ID);
   if (!canvas) return null;
   if (chart && chartCanvas === canvas) return chart;
+  shareDatasetAnimations(Chart);
   const reducedMotion = typeof matchMedia === 'function' ? matchMedia(REDUCED_MOTION_QUERY) : null;
   const options = {
     animation: chartAnimation(reducedMotion?.matches),
