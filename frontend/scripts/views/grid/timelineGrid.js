@@ -228,11 +228,11 @@ function restyleFields(fields, events, infusionUnit, from, to) {
   }
 }
 
-// While a grid field is typed in, the cells around it follow at once and the rest in the next
-// frame: a rate typed at 0 min carries into up to 500 fields, and writing them all would hold
-// back the frame that shows the keystroke. This many cells either side of the focus cover the
-// widest screen.
-const CELLS_NEAR_FOCUS = 40;
+// While a grid field is typed in, its own cell follows at once (the field takes the explicit or
+// the carried look with the keystroke) and every other cell in the frame after, the frame in
+// which the chart, the table and the readouts follow too. A rate typed at 0 min carries into up
+// to 500 fields, and in Chromium each field written costs the keystroke's frame work of its own,
+// on screen or not: writing even the 40 cells beside the focus held that frame back by a third.
 let waitingRestyle = null;
 const farRestyle = frameTask(() => {
   const waiting = waitingRestyle;
@@ -259,7 +259,7 @@ export function updateTimelineGridStyles(events, infusionUnit) {
     restyleFields(fields, events, infusionUnit, 0, Infinity);
     return;
   }
-  restyleFields(fields, events, infusionUnit, typedIn - CELLS_NEAR_FOCUS, typedIn + CELLS_NEAR_FOCUS);
+  restyleFields(fields, events, infusionUnit, typedIn, typedIn);
   waitingRestyle = { events, infusionUnit };
   farRestyle.schedule();
 }

@@ -174,7 +174,7 @@ function installFrames() {
   };
 }
 
-test('typed in, the fields near the focus follow at once and the rest in the frame after the next', (t) => {
+test('typed in, the cell typed in follows at once and every other cell in the frame after the next', (t) => {
   const frames = installFrames();
   t.after(() => {
     delete globalThis.requestAnimationFrame;
@@ -184,9 +184,12 @@ test('typed in, the fields near the focus follow at once and the rest in the fra
   const { bolus, rate } = installGrid(121);
   document.activeElement = rate[0];
   state.timelineInputs[0].perfRate = 0.3;
+  state.timelineInputs[0].bolusMg = 2;
   state.timelineInputs[100].bolusMg = 5;
   updateTimelineGridStyles(processTimelineEvents(state.timelineInputs), 'mg_kg_h');
-  assert.deepEqual([rate[40].value, rate[41].value, rate[120].value, bolus[100].value], ['0.3', '', '', '']);
+  // The field typed in takes the explicit look with the keystroke, and its cell's bolus is shown.
+  assert.ok(rate[0].className.includes('rate-explicit'));
+  assert.deepEqual([bolus[0].value, rate[1].value, rate[120].value, bolus[100].value], ['2', '', '', '']);
   assert.equal(gridRestylePending(), true);
 
   // A second keystroke before those frames: they write what it left.
