@@ -14,10 +14,14 @@
 // simulation, so both engines are driven the same way), then requestAnimationFrame and a message
 // posted from it mark the moment after that frame was painted. Timed keystrokes are spaced like
 // quick typing, so the chart's update animation of one keystroke is still running at the next.
+// Each gap is longer by a random part of a slow frame (seeded, the seed printed): with equal gaps
+// the keystrokes fell on the same point of the animation's frames for long stretches, and the
+// median gave that point rather than the frame as a whole. The guard's two fields are typed in
+// alternating blocks, so that a change in the machine's speed during the run falls on both.
 //
 // DOSIRIS_BENCH_ENGINES=chromium (or webkit) measures one engine; DOSIRIS_BENCH_KEYSTROKES and
 // DOSIRIS_BENCH_MEMORY_KEYSTROKES change the number of timed keystrokes per field and of
-// keystrokes between the two memory readings.
+// keystrokes between the two memory readings; DOSIRIS_BENCH_SEED the gaps' seed.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
@@ -30,6 +34,12 @@ const KEYSTROKES = countFromEnv('DOSIRIS_BENCH_KEYSTROKES', 120);
 const MEMORY_KEYSTROKES = countFromEnv('DOSIRIS_BENCH_MEMORY_KEYSTROKES', 1000);
 const WARM_UP = 10;
 const GAP_MS = 120;
+// A slow frame at the largest grid, with the chart animating.
+const GAP_JITTER_MS = 50;
+const SEED = countFromEnv('DOSIRIS_BENCH_SEED', 20261217);
+// The guard's keystrokes per field, typed in this many blocks, alternating between the fields.
+const GUARD_BLOCKS = 4;
+const BLOCK_WARM_UP = 4;
 const MEMORY_GOAL_PERCENT = 5;
 
 const RATE_FIELD = '#timelineGrid input[data-idx="0"][data-field="perfRate"]';
@@ -80,7 +90,7 @@ async function setUpGridInPage(timerMin, timespanCount) {
 // target: a selector, 'plain' (a field of our own with no handler, typed once the chart has
 // stopped animating) or 'plain-animating' (the same field, the chart animating as it does while
 // the rate is typed). gapMs 0 types at every frame.
-async function typeInPage(target, { keystrokes, warmUp, gapMs }) {
+async function typeInPage(target, { keystrokes, warmUp, gapMs, jitterMs = 0, seed = 1 }) {
   const st = await import(new URL('scripts/state/simulationState.js', document.baseURI).href);
   const plain = target.startsWith('plain');
   const animating = target === 'plain-animating';
@@ -99,6 +109,14 @@ async function typeInPage(target, { keystrokes, warmUp, gapMs }) {
 
   // The pause between two keystrokes is the typing speed being measured, not a wait.
   const typingGap = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  // mulberry32: the same gaps on every run with the same seed.
+  let prng = seed >>> 0;
+  const random = () => {
+    prng = (prng + 0x6d2b79f5) >>> 0;
+    let x = Math.imul(prng ^ (prng >>> 15), 1 | prng);
+    x = (x + Math.imul(x ^ (x >>> 7), 61 | x)) ^ x;
+    return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
+  };
   const afterNextPaint = () =>
     new Promise((resolve) => {
       requestAnimationFrame(() => {
@@ -122,7 +140,7 @@ async function typeInPage(target, { keystrokes, warmUp, gapMs }) {
     const backspace = n % 2 === 1;
     const key = backspace ? 'Backspace' : String(2 + (n % 8));
     const next = backspace ? text.slice(0, -1) || '1' : text + key;
-    await typingGap(gapMs);
+    await typingGap(gapMs > 0 ? gapMs + random() * jitterMs : 0);
     const t0 = performance.now();
     field.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
     field.value = next;
@@ -182,10 +200,19 @@ function printRatios(engine, grid, rate, floor) {
 // The rate field against the floor, measured one after the other in the same page at one grid.
 async function measureGrid(driver, engine, grid) {
   await runInPage(driver, setUpGridInPage, grid.timerMin, grid.timespanCount);
-  const timed = (target) => runInPage(driver, typeInPage, target, { keystrokes: KEYSTROKES, warmUp: WARM_UP, gapMs: GAP_MS });
-  const rate = await timed(RATE_FIELD);
-  const floor = await timed('plain');
-  const animating = await timed('plain-animating');
+  let run = 0;
+  const timed = (target, keystrokes, warmUp) =>
+    runInPage(driver, typeInPage, target, { keystrokes, warmUp, gapMs: GAP_MS, jitterMs: GAP_JITTER_MS, seed: SEED + run++ });
+  const blocks = { rate: [], animating: [] };
+  const perBlock = Math.max(1, Math.round(KEYSTROKES / GUARD_BLOCKS));
+  for (let block = 0; block < GUARD_BLOCKS; block++) {
+    blocks.rate.push(await timed(RATE_FIELD, perBlock, block === 0 ? WARM_UP : BLOCK_WARM_UP));
+    blocks.animating.push(await timed('plain-animating', perBlock, block === 0 ? WARM_UP : BLOCK_WARM_UP));
+  }
+  const joined = (runs) => ({ ...runs.at(-1), latencies: runs.flatMap((r) => r.latencies), handler: runs.flatMap((r) => r.handler) });
+  const rate = joined(blocks.rate);
+  const animating = joined(blocks.animating);
+  const floor = await timed('plain', KEYSTROKES, WARM_UP);
   console.log(`${engine.padEnd(8)} ${grid.name}: ${rate.points} points, table rows: ${rate.rows}, all three models`);
   printTimes(engine, grid, 'rate field at 0 min (all updates)', rate);
   printTimes(engine, grid, 'plain text field, no handler', floor);
@@ -253,7 +280,8 @@ if (engines.length === 0) console.log('keystroke bench: no build found, nothing 
 console.log(
   'keystroke bench: key event to next painted frame in the 0 min rate field, as ratios against the floor' +
     ' (a plain text field with no handler, nothing animating, measured in the same run, page and grid);' +
-    ` ${KEYSTROKES} keystrokes per field, ${GAP_MS} ms apart; PSS of the engine's processes before and after` +
+    ` ${KEYSTROKES} keystrokes per field, ${GAP_MS} to ${GAP_MS + GAP_JITTER_MS} ms apart (seed ${SEED}), the guard's two fields` +
+    ` in ${GUARD_BLOCKS} alternating blocks; PSS of the engine's processes before and after` +
     ` ${MEMORY_KEYSTROKES.toLocaleString('en-US')} keystrokes at the largest grid`,
 );
 for (const engine of engines) {
