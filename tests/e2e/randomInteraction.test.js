@@ -8,14 +8,16 @@
 // Every 1,000 actions it prints "random interaction: <n> actions done" (the soak reads the memory
 // there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints the page's counts every n actions (DOM
 // nodes, chart instances, undo steps, grids built and old ones not yet collected; in Chromium, after a forced garbage collection, the heap
-// and the DevTools DOM counters), to find what grows.
+// and the DevTools DOM counters), to find what grows. DOSIRIS_RANDOM_MEMORY=1 (the soak's) prints
+// the memory of the engine's processes at each milestone and at the end, read at a quiet moment:
+// the views settled, in Chromium after a forced collection, and once the total has settled.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from './support/page.js';
 import { typeInPage } from '../support/input.js';
 import { sessionPerFile, FRENCH_DARK } from './support/perFile.js';
 import { readFileSync } from 'node:fs';
-import { commandName, descendants, pssKiB } from '../support/processTree.js';
+import { commandName, descendants, pssKiB, settledPssKiB } from '../support/processTree.js';
 import { chosenSeed } from '../support/seed.js';
 
 const page = sessionPerFile({ openFirst: FRENCH_DARK });
@@ -23,6 +25,7 @@ const page = sessionPerFile({ openFirst: FRENCH_DARK });
 const SEED = chosenSeed(process.env.DOSIRIS_RANDOM_SEED);
 const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 1000;
 const PROBE_EVERY = Number.parseInt(process.env.DOSIRIS_RANDOM_PROBE_EVERY ?? '', 10) || 0;
+const QUIET_MEMORY = process.env.DOSIRIS_RANDOM_MEMORY === '1';
 const MILESTONE = 1000;
 
 // mulberry32: small, fast, and the same sequence for the same seed everywhere.
@@ -298,8 +301,32 @@ function pssByProcess() {
 // Milestones and probes fall due when the count of actions done passes a multiple.
 async function afterActions(before, after) {
   const passed = (every) => every > 0 && Math.floor(after / every) > Math.floor(before / every);
-  if (passed(MILESTONE)) console.log(`random interaction: ${Math.floor(after / MILESTONE) * MILESTONE} actions done`);
+  if (passed(MILESTONE)) {
+    const milestone = Math.floor(after / MILESTONE) * MILESTONE;
+    await printQuietMemory(`after ${milestone} actions`);
+    console.log(`random interaction: ${milestone} actions done`);
+  }
   if (passed(PROBE_EVERY)) await probe(after);
+}
+
+// The engine's processes: everything this test started but node itself.
+function enginePids() {
+  return descendants(process.pid).filter((pid) => {
+    const name = commandName(pid);
+    return name !== null && name !== 'node';
+  });
+}
+
+// A reading taken in the middle of an update holds that update's garbage, and one sample of a
+// browser's several processes moves by tens of MiB: the soak compares readings taken alike, once
+// the views have settled, after a collection where the engine lets us force one, and once the
+// total has stopped moving.
+async function printQuietMemory(when) {
+  if (!QUIET_MEMORY) return;
+  await page.viewsSettled();
+  if (page.session.engine === 'chromium') await page.driver.sendAndGetDevToolsCommand('HeapProfiler.collectGarbage', {});
+  const { kib, settled } = await settledPssKiB(enginePids, { timeoutMs: 20000, intervalMs: 1000 });
+  console.log(`random interaction memory ${when}: ${(kib / 1024).toFixed(1)} MiB${settled ? '' : ' (not settled)'}`);
 }
 
 // A safety net against a session that stops answering, never a speed check: a long run (the soak's
@@ -417,6 +444,7 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
   }
   // Printed at once (a diagnostic is printed only when the test ends, after the session may
   // have begun to close): the soak's last memory figure is taken here.
+  await printQuietMemory('at the end');
   console.log(`random interaction: all ${ACTIONS} actions done`);
   t.diagnostic(`${ACTIONS} actions in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 

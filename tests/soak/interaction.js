@@ -3,9 +3,11 @@
 // not the X server) when the actions start, after the first 1,000 actions and when they end, with
 // the growth from the 1,000th action to the end as a ratio: the first thousand fill the caches
 // and the engine's pools, so growth after them is what a long day would keep adding. The test
-// prints its seed when its actions start and a line every 1,000 actions; the "end" figure is the
-// last sample (every 2 s) taken, with all the session's processes alive, before the runner
-// reports the test's end.
+// prints its seed when its actions start and a line every 1,000 actions. The figures after 1,000
+// and at the end are the test's own quiet readings (DOSIRIS_RANDOM_MEMORY=1: views settled, a
+// forced collection in Chromium, the total settled); without them, the samples taken here when
+// those lines arrive (the "end" one the last sample, every 2 s, taken with all the session's
+// processes alive before the runner reports the test's end).
 // Usage: node tests/soak/interaction.js <webkit|chromium> <actions> <seed>
 // Last line: "interaction <engine>: <actions> actions, seed <seed>, PSS <start> MiB, after 1,000
 // <at1000> MiB, end <end> MiB, growth x<end/at1000>, <result>"
@@ -30,7 +32,14 @@ const child = spawn(
   'xvfb-run',
   ['-a', '-s', '-screen 0 1920x1200x24 -noreset', process.execPath, '--test', '--test-concurrency=1', 'tests/e2e/randomInteraction.test.js'],
   {
-    env: { ...process.env, DOSIRIS_ENGINE: engine, DOSIRIS_RANDOM_ACTIONS: actions, DOSIRIS_RANDOM_SEED: seed, SE_OFFLINE: 'true' },
+    env: {
+      ...process.env,
+      DOSIRIS_ENGINE: engine,
+      DOSIRIS_RANDOM_ACTIONS: actions,
+      DOSIRIS_RANDOM_SEED: seed,
+      DOSIRIS_RANDOM_MEMORY: '1',
+      SE_OFFLINE: 'true',
+    },
     stdio: ['ignore', 'pipe', 'inherit'],
   },
 );
@@ -41,12 +50,16 @@ let last = null;
 let after = null;
 let timer = null;
 let pending = '';
+// The test's own readings, in KiB: { 1000: …, end: … }.
+const quiet = {};
 child.stdout.on('data', (chunk) => {
   process.stdout.write(chunk);
   pending += chunk;
   const lines = pending.split('\n');
   pending = lines.pop();
   for (const line of lines) {
+    const reading = line.match(/random interaction memory (after 1000 actions|at the end): ([\d.]+) MiB/);
+    if (reading) quiet[reading[1] === 'at the end' ? 'end' : 1000] = Number(reading[2]) * 1024;
     if (before === null && /random interaction seed \d+/.test(line)) {
       before = sample(child.pid);
       console.error(`[soak] before: ${JSON.stringify(before)}`);
@@ -75,11 +88,13 @@ child.stdout.on('data', (chunk) => {
 
 child.on('exit', (code) => {
   clearInterval(timer);
-  const end = after ?? last;
-  const growth = atMilestone ? `, growth x${(end.kib / atMilestone.kib).toFixed(2)} from 1,000 to the end` : '';
+  const quietRun = quiet[1000] !== undefined && quiet.end !== undefined;
+  const milestoneKiB = quietRun ? quiet[1000] : atMilestone?.kib;
+  const endKiB = quietRun ? quiet.end : (after ?? last)?.kib;
+  const growth = milestoneKiB ? `, growth x${(endKiB / milestoneKiB).toFixed(2)} from 1,000 to the end` : '';
   const pss = before
-    ? `PSS ${mib(before.kib)} MiB at the start, ${atMilestone ? `${mib(atMilestone.kib)} MiB` : 'not sampled'} after 1,000, ` +
-      `${mib(end.kib)} MiB at the end${growth} (${before.processes} processes)`
+    ? `PSS ${mib(before.kib)} MiB at the start, ${milestoneKiB ? `${mib(milestoneKiB)} MiB` : 'not sampled'} after 1,000, ` +
+      `${mib(endKiB)} MiB at the end${growth} (${before.processes} processes${quietRun ? '; read at quiet moments' : ''})`
     : 'PSS not sampled';
   console.log(`interaction ${engine}: ${actions} actions, seed ${seed}, ${pss}, ${code === 0 ? 'passed' : `FAILED (exit ${code})`}`);
   process.exitCode = code === 0 ? 0 : 1;
