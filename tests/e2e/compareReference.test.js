@@ -140,7 +140,8 @@ test('the worked example: the reference reads exactly as the same plan opened in
   assert.deepEqual([bars.type, bars.outlined, steps.type], ['bar', true, 'line']);
   assert.ok(bars.data.every((mg) => mg === null));
   assert.deepEqual(steps.data.slice(0, 14), [0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0.3, 0]);
-  assert.ok(compared.columns.includes('Kamp (2020) (reference)'));
+  // Its figures after the last dose count from its own, which its column names.
+  assert.ok(compared.columns.includes('Kamp (2020) (reference, its last dose 60 min)'), compared.columns.join(' | '));
 
   // The same plan opened in place, in the same window.
   await giveFile('planFileInput', 'usual.dosiris', referencePlan());

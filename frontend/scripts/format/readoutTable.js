@@ -40,6 +40,15 @@ export function afterLastDoseHeadings(lastDoseMin) {
   return { 'below-time': ['readouts.col_below_from', params], 'decrement-50': ['readouts.col_decrement_from', params] };
 }
 
+// The catalogue key and parameters of a reference column's name. Its readouts after the last
+// dose count from the reference's own last dose, which the headings (the current plan's) do not
+// give: where the two differ, the name gives it.
+export function referenceColumnName(model, referenceLastDoseMin, planLastDoseMin) {
+  const own = typeof referenceLastDoseMin === 'number' && Number.isFinite(referenceLastDoseMin) ? referenceLastDoseMin : null;
+  if (own === null || own === planLastDoseMin) return ['readouts.reference_col', { model: model.name }];
+  return ['readouts.reference_col_from', { model: model.name, time: formatNumber(own) }];
+}
+
 // The figures of a row in the order of the columns.
 export function readoutNames(zones) {
   return ['peak', 'peak-time', ...zones.map((zone) => `time-in-${zone.zoneKey}`), 'below-time', 'decrement-50'];
@@ -48,7 +57,8 @@ export function readoutNames(zones) {
 // computed: { simulationData, timelineInputs, mode, weightKg, infusionUnit } of one computation;
 // thresholdText: the threshold as typed (empty for the mode's default).
 // Returns { zones, lastDoseMin, rows: [{ key, model, texts }] }; lastDoseMin, the end of the last
-// dose on the timeline's clock (null when nothing was given), is the same for every model.
+// dose on the timeline's clock (null when nothing was given), is the same for every model; a
+// reference's rows carry `reference` and the end of the reference's own last dose.
 export function readoutTable(computed, thresholdText, notReachedText) {
   const { simulationData, timelineInputs, weightKg, infusionUnit } = computed;
   const mode = knownMode(computed.mode);
@@ -79,6 +89,15 @@ function withReferenceRows(rows, reference, end, mode, zones, thresholdText, not
       mode,
       thresholdNgMl: thresholdText,
     });
-    return [row, { key: row.key, model: row.model, reference: true, texts: readoutTexts(readouts, zones, notReachedText) }];
+    return [
+      row,
+      {
+        key: row.key,
+        model: row.model,
+        reference: true,
+        lastDoseMin: readouts?.decrement50?.fromMin ?? null,
+        texts: readoutTexts(readouts, zones, notReachedText),
+      },
+    ];
   });
 }

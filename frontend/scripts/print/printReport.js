@@ -5,7 +5,7 @@
 // the screen never changes.
 import { MODEL_KEYS } from '../engine/pkCore.js';
 import { state, effectiveWeight, effectiveUnit, lastComputation } from '../state/simulationState.js';
-import { afterLastDoseHeadings, readoutNames, readoutTable } from '../format/readoutTable.js';
+import { afterLastDoseHeadings, readoutNames, readoutTable, referenceColumnName } from '../format/readoutTable.js';
 import { zoneRangeText } from '../format/figureFormat.js';
 import { t } from '../platform/i18n.js';
 import { MODEL_SOURCES } from '../engine/modelSources.js';
@@ -142,8 +142,8 @@ function readoutsTable() {
   const head = element('thead');
   head.append(row(headings.map((text) => ['th', text])));
   const body = element('tbody');
-  for (const { model, texts, reference } of rows) {
-    const name = reference ? t('readouts.reference_col', { model: model.name }) : model.name;
+  for (const { model, texts, reference, lastDoseMin: ownLastDoseMin } of rows) {
+    const name = reference ? t(...referenceColumnName(model, ownLastDoseMin, lastDoseMin)) : model.name;
     body.append(row([['th', name], ...readoutNames(zones).map((readout) => ['td', texts[readout]])]));
   }
   grid.append(head, body);

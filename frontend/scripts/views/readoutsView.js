@@ -8,7 +8,7 @@
 import { knownMode } from '../engine/pkCore.js';
 import { state, lastComputation } from '../state/simulationState.js';
 import { defaultThresholdNgMl } from '../engine/curveReadouts.js';
-import { afterLastDoseHeadings, readoutNames, readoutTable } from '../format/readoutTable.js';
+import { afterLastDoseHeadings, readoutNames, readoutTable, referenceColumnName } from '../format/readoutTable.js';
 import { frameTask } from './frameTask.js';
 import { t } from '../platform/i18n.js';
 import { zoneRangeText } from '../format/figureFormat.js';
@@ -43,13 +43,13 @@ function breakingCell(text) {
   return td;
 }
 
-function headRow(rows) {
+function headRow(rows, lastDoseMin) {
   const row = document.createElement('tr');
   const corner = cell('th', t('readouts.col_model'), HEAD_CLASS);
   corner.scope = 'col';
   row.append(corner);
-  for (const { key, model, reference } of rows) {
-    const name = cell('th', reference ? t('readouts.reference_col', { model: model.name }) : model.name, HEAD_CLASS);
+  for (const { key, model, reference, lastDoseMin: ownLastDoseMin } of rows) {
+    const name = cell('th', reference ? t(...referenceColumnName(model, ownLastDoseMin, lastDoseMin)) : model.name, HEAD_CLASS);
     name.scope = 'col';
     name.dataset.model = key;
     if (reference) name.dataset.reference = 'true';
@@ -104,7 +104,7 @@ function writeReadouts() {
   const compact = rows.some(({ reference }) => reference);
   head.parentElement?.classList.toggle(COMPACT_CLASS, compact);
   head.parentElement?.classList.toggle(USUAL_SIZE_CLASS, !compact);
-  head.replaceChildren(headRow(rows));
+  head.replaceChildren(headRow(rows, lastDoseMin));
   body.replaceChildren(...bodyRows(rows, zones, lastDoseMin));
 }
 

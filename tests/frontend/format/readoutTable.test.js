@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { MODES, PK_MODELS, generateSimulationData } from '../../../frontend/scripts/engine/pkCore.js';
 import { curveReadouts, zonesOfMode } from '../../../frontend/scripts/engine/curveReadouts.js';
 import { buildTimelineInputs } from '../../../frontend/scripts/state/simulationState.js';
-import { afterLastDoseHeadings, readoutNames, readoutTable, readoutTexts } from '../../../frontend/scripts/format/readoutTable.js';
+import { afterLastDoseHeadings, readoutNames, readoutTable, readoutTexts, referenceColumnName } from '../../../frontend/scripts/format/readoutTable.js';
 import { zoneRangeText } from '../../../frontend/scripts/format/figureFormat.js';
 import { KAMP_35_MG_READOUTS } from '../../fixtures/kampBolusReadouts.js';
 
@@ -116,6 +116,30 @@ test("a reference's row follows each model's own and reads as the reference does
   const inPlace = readoutTable(computation(usual), '', 'not reached').rows.find(({ key }) => key === 'kamp');
   assert.deepEqual(rows[2].texts, inPlace.texts);
   assert.notDeepEqual(rows[2].texts, rows[1].texts);
+  // Its figures after the last dose count from its own last dose (0.3 mg/kg/h, whose last dosed
+  // interval ends at 60 min), not from the plan's (the bolus at 0 min), and its column says so.
+  const { lastDoseMin } = readoutTable(computation(own, { reference }), '', 'not reached');
+  assert.deepEqual([lastDoseMin, rows[2].lastDoseMin], [0, readoutTable(computation(usual), '', 'not reached').lastDoseMin]);
+  assert.equal(rows[2].lastDoseMin, 60);
+  assert.deepEqual(referenceColumnName(PK_MODELS.KAMP, rows[2].lastDoseMin, lastDoseMin), [
+    'readouts.reference_col_from',
+    { model: PK_MODELS.KAMP.name, time: '60' },
+  ]);
+});
+
+test("a reference column's name gives its own last dose only where it differs from the plan's", () => {
+  const kamp = PK_MODELS.KAMP;
+  const plain = ['readouts.reference_col', { model: kamp.name }];
+  for (const [own, plan, expected] of [
+    [65, 0, ['readouts.reference_col_from', { model: kamp.name, time: '65' }]],
+    [232.5, null, ['readouts.reference_col_from', { model: kamp.name, time: '232.5' }]],
+    [65, 65, plain],
+    [null, 65, plain],
+    [undefined, 0, plain],
+    [Number.NaN, 0, plain],
+  ]) {
+    assert.deepEqual(referenceColumnName(kamp, own, plan), expected, `own ${own}, plan ${plan}`);
+  }
 });
 
 test('a reference longer than the current plan is read up to the current end, as its curves are cut there', () => {

@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 192;
+const KEY_COUNT = 193;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -84,6 +84,7 @@ test('placeholders: exactly these keys carry them, in every language', () => {
     'models.reference_legend': ['{name}', '{model}'],
     'models.reference_forms_differ': ['{name}'],
     'readouts.reference_col': ['{model}'],
+    'readouts.reference_col_from': ['{model}', '{time}'],
     'print.reference_line': ['{name}'],
   };
   for (const lang of LANGS) {
