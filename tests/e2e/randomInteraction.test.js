@@ -326,7 +326,9 @@ async function printQuietMemory(when) {
   await page.viewsSettled();
   if (page.session.engine === 'chromium') await page.driver.sendAndGetDevToolsCommand('HeapProfiler.collectGarbage', {});
   const { kib, settled } = await settledPssKiB(enginePids, { timeoutMs: 20000, intervalMs: 1000 });
-  console.log(`random interaction memory ${when}: ${(kib / 1024).toFixed(1)} MiB${settled ? '' : ' (not settled)'}`);
+  // The grid's size at the moment: a reading at 501 time points holds ten times the cells and rows.
+  const points = await page.driver.executeScript('return window.__randomCheck.st.state.timelineInputs.length');
+  console.log(`random interaction memory ${when}: ${(kib / 1024).toFixed(1)} MiB${settled ? '' : ' (not settled)'}, ${points} time points`);
 }
 
 // A safety net against a session that stops answering, never a speed check: a long run (the soak's
