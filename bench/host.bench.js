@@ -107,12 +107,16 @@ function strippedSize(file) {
 }
 
 const fmt = (n, digits = 0) => (Number.isFinite(n) ? n.toFixed(digits) : 'n/a');
-const variants = [
-  { label: `real front end (acceleration ${SOFTWARE_POLICY})`, minimal: false, policy: SOFTWARE_POLICY },
-  { label: `one-line page (acceleration ${SOFTWARE_POLICY})`, minimal: true, policy: SOFTWARE_POLICY },
-  { label: `real front end (acceleration ${OTHER_POLICY})`, minimal: false, policy: OTHER_POLICY },
-  { label: `one-line page (acceleration ${OTHER_POLICY})`, minimal: true, policy: OTHER_POLICY },
-];
+// DOSIRIS_BENCH_HOST_POLICIES=never (or always) measures one policy, for quicker runs while
+// iterating; the default measures both.
+const policies = (process.env.DOSIRIS_BENCH_HOST_POLICIES ?? `${SOFTWARE_POLICY},${OTHER_POLICY}`)
+  .split(',')
+  .map((policy) => policy.trim())
+  .filter((policy) => policy === SOFTWARE_POLICY || policy === OTHER_POLICY);
+const variants = policies.flatMap((policy) => [
+  { label: `real front end (acceleration ${policy})`, minimal: false, policy },
+  { label: `one-line page (acceleration ${policy})`, minimal: true, policy },
+]);
 console.log(`host benchmark: medians of ${RUNS} runs after ${WARMUPS} warm-ups, warm profile`);
 const results = [];
 for (const variant of variants) {
@@ -121,8 +125,12 @@ for (const variant of variants) {
   console.log(`  ${variant.label.padEnd(46)} load ${fmt(r.load).padStart(5)} ms  paint ${fmt(r.paint).padStart(5)} ms  PSS ${fmt(r.pssMiB, 1).padStart(6)} MiB${r.missed ? `  (${r.missed} runs without a mark)` : ''}`);
 }
 const ratio = (a, b) => fmt(a / b, 2);
-for (const [real, minimal, policy] of [[0, 1, SOFTWARE_POLICY], [2, 3, OTHER_POLICY]]) {
-  console.log(`  real / one-line (${policy}): load x${ratio(results[real].load, results[minimal].load)}  paint x${ratio(results[real].paint, results[minimal].paint)}  PSS x${ratio(results[real].pssMiB, results[minimal].pssMiB)}`);
+policies.forEach((policy, i) => {
+  const [real, minimal] = [results[2 * i], results[2 * i + 1]];
+  console.log(`  real / one-line (${policy}): load x${ratio(real.load, minimal.load)}  paint x${ratio(real.paint, minimal.paint)}  PSS x${ratio(real.pssMiB, minimal.pssMiB)}`);
+});
+if (policies.length === 2) {
+  const [soft, other] = [results[0], results[2]];
+  console.log(`  acceleration ${policies[1]} / ${policies[0]} (real front end): load x${ratio(other.load, soft.load)}  paint x${ratio(other.paint, soft.paint)}  PSS x${ratio(other.pssMiB, soft.pssMiB)}`);
 }
-console.log(`  acceleration ${OTHER_POLICY} / ${SOFTWARE_POLICY} (real front end): load x${ratio(results[2].load, results[0].load)}  paint x${ratio(results[2].paint, results[0].paint)}  PSS x${ratio(results[2].pssMiB, results[0].pssMiB)}`);
 console.log(`  stripped size of ${path.relative(process.cwd(), SHIPPED_BINARY) || SHIPPED_BINARY}: ${(strippedSize(SHIPPED_BINARY) / 1024).toFixed(0)} KiB (unstripped ${(statSync(SHIPPED_BINARY).size / 1024).toFixed(0)} KiB)`);
