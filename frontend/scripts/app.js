@@ -16,7 +16,7 @@ import {
 import { initI18n, getCurrentLang } from './platform/i18n.js';
 import { applyTheme, getStoredTheme, onThemeApplied } from './platform/theme.js';
 import { applyTextSize, getStoredTextSize, onTextSizeApplied } from './platform/textSize.js';
-import { initChart, updateChartSeries, relabelChart, refreshChartTheme, showReferenceCurves } from './views/chartManager.js';
+import { initChart, updateChartSeries, relabelChart, refreshChartTheme, showReferenceCurves, drawChartNow } from './views/chartManager.js';
 import {
   renderTimelineGrid,
   relabelTimelineGrid,
@@ -25,7 +25,7 @@ import {
   attachTimelineGridHandler,
 } from './views/grid/timelineGrid.js';
 import { renderDataTable } from './views/dataTable.js';
-import { initDoseStrip, refreshDoseStripTheme, updateDoseStrip } from './views/doseStrip.js';
+import { initDoseStrip, refreshDoseStripTheme, updateDoseStrip, drawDoseStripNow } from './views/doseStrip.js';
 import { triggerExport } from './report/csvExport.js';
 import { initReadoutsUI, renderReadouts } from './views/readoutsView.js';
 import { isPrintShortcut } from './print/printShortcut.js';
@@ -202,6 +202,9 @@ async function startUp() {
   nameModelInfoButtons();
   setupEventListeners();
   updateSimulation();
+  // The frame after start-up shows the first curves and doses, not the empty axes.
+  drawChartNow();
+  drawDoseStripNow();
   // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.
   markPlanSaved();
   await openPlanAtStart();

@@ -186,6 +186,14 @@ export function chartUpdatePending() {
   return chartUpdate.pending();
 }
 
+// Start-up's first curves are drawn at once, so that the first frame after start-up shows them:
+// only a keystroke's update waits for the frame that echoes it.
+export function drawChartNow() {
+  if (!chart || !chartUpdate.pending()) return;
+  chartUpdate.cancel();
+  chart.update();
+}
+
 function describeChart() {
   const zoomText = zoomDescription(zoomView, state.timelineInputs.map((entry) => entry.time), t);
   const text = chartDescription([...describedSeries, ...describedReference], t);

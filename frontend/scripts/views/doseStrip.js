@@ -104,6 +104,14 @@ export function doseStripPending() {
   return stripUpdate.pending();
 }
 
+// Start-up's first doses, drawn at once with the concentration chart's first curves.
+export function drawDoseStripNow() {
+  if (!stripUpdate.pending()) return;
+  stripUpdate.cancel();
+  takeWaitingComputation();
+  strip?.update();
+}
+
 // Follows every update.
 export function updateDoseStrip(computation = lastComputation()) {
   waitingComputation = computation;
