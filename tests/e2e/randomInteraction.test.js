@@ -9,8 +9,9 @@
 // there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints the page's counts every n actions (DOM
 // nodes, chart instances, undo steps, grids built and old ones not yet collected; in Chromium, after a forced garbage collection, the heap
 // and the DevTools DOM counters), to find what grows. DOSIRIS_RANDOM_MEMORY=1 (the soak's) prints
-// the memory of the engine's processes at each milestone and at the end, read at a quiet moment:
-// the views settled, in Chromium after a forced collection, and once the total has settled.
+// the memory of the engine's processes at each milestone and at the end, read at a quiet moment
+// and in one state: the plan set aside and the grid the run starts with shown, the views settled,
+// in Chromium after a forced collection, and once the total has settled; then the plan comes back.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from './support/page.js';
@@ -299,14 +300,18 @@ function pssByProcess() {
 }
 
 // Milestones and probes fall due when the count of actions done passes a multiple.
+// Returns whether the page was rebuilt meanwhile (a memory reading), so that an element prepared
+// for the next action must be looked up again.
 async function afterActions(before, after) {
   const passed = (every) => every > 0 && Math.floor(after / every) > Math.floor(before / every);
+  let rebuilt = false;
   if (passed(MILESTONE)) {
     const milestone = Math.floor(after / MILESTONE) * MILESTONE;
-    await printQuietMemory(`after ${milestone} actions`);
+    rebuilt = await printQuietMemory(`after ${milestone} actions`);
     console.log(`random interaction: ${milestone} actions done`);
   }
   if (passed(PROBE_EVERY)) await probe(after);
+  return rebuilt;
 }
 
 // The engine's processes: everything this test started but node itself.
@@ -322,13 +327,48 @@ function enginePids() {
 // the views have settled, after a collection where the engine lets us force one, and once the
 // total has stopped moving.
 async function printQuietMemory(when) {
-  if (!QUIET_MEMORY) return;
+  if (!QUIET_MEMORY) return false;
+  // A reading at 501 time points holds ten times the cells and rows of one at 61: every reading is
+  // taken at the grid the run starts with, so that what it shows is what the run kept.
+  await setPlanAside(true);
   await page.viewsSettled();
   if (page.session.engine === 'chromium') await page.driver.sendAndGetDevToolsCommand('HeapProfiler.collectGarbage', {});
   const { kib, settled } = await settledPssKiB(enginePids, { timeoutMs: 20000, intervalMs: 1000 });
-  // The grid's size at the moment: a reading at 501 time points holds ten times the cells and rows.
-  const points = await page.driver.executeScript('return window.__randomCheck.st.state.timelineInputs.length');
-  console.log(`random interaction memory ${when}: ${(kib / 1024).toFixed(1)} MiB${settled ? '' : ' (not settled)'}, ${points} time points`);
+  console.log(`random interaction memory ${when}: ${(kib / 1024).toFixed(1)} MiB${settled ? '' : ' (not settled)'}`);
+  await setPlanAside(false);
+  await page.viewsSettled();
+  return true;
+}
+
+// aside: keep the plan on screen and show the start's grid (5 min, 60 intervals, nothing typed);
+// otherwise put the plan kept back.
+function setPlanAside(aside) {
+  return page.driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const aside = arguments[0];
+     const base = document.baseURI;
+     Promise.all(['scripts/plan/planFile.js', 'scripts/plan/planSession.js'].map((name) => import(new URL(name, base).href)))
+       .then(([file, session]) => {
+         if (aside) {
+           window.__randomPlanAside = file.serialisePlan(session.currentPlan());
+           document.activeElement?.blur?.();
+           for (const [id, value] of [['timerInput', '5'], ['timespanInput', '60']]) {
+             const field = document.getElementById(id);
+             field.value = value;
+             field.dispatchEvent(new Event('change', { bubbles: true }));
+           }
+         } else {
+           const parsed = file.parsePlan(window.__randomPlanAside);
+           if (!parsed.ok) throw new Error('the plan set aside does not read back: ' + JSON.stringify(parsed));
+           session.applyPlan(parsed.plan);
+         }
+         done(null);
+       })
+       .catch((error) => done(String(error && error.stack || error)));`,
+    aside,
+  ).then((error) => {
+    if (error) throw new Error(error);
+  });
 }
 
 // A safety net against a session that stops answering, never a speed check: a long run (the soak's
@@ -405,7 +445,10 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
     const next = n + 1 < ACTIONS ? makeAction(random, points) : null;
     prepared = await settledCheckAndPrepare(next);
     fail(n, prepared.problems);
-    await afterActions(n, n + 1);
+    if (await afterActions(n, n + 1)) {
+      prepared = await settledCheckAndPrepare(next);
+      fail(n, prepared.problems);
+    }
     points = prepared.points;
     if (next) action = { ...next, selector: prepared.selector };
   }
