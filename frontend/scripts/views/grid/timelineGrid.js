@@ -231,8 +231,8 @@ function restyleFields(fields, events, infusionUnit, from, to) {
 // While a grid field is typed in, its own cell follows at once (the field takes the explicit or
 // the carried look with the keystroke) and every other cell in the frame after, the frame in
 // which the chart, the table and the readouts follow too. A rate typed at 0 min carries into up
-// to 500 fields, and in Chromium each field written costs the keystroke's frame work of its own,
-// on screen or not: writing even the 40 cells beside the focus held that frame back by a third.
+// to 500 fields, and in Chromium every field written, on screen or not, adds work of the engine's
+// own before the keystroke's frame: writing even the 40 cells beside the focus delayed it by a third.
 let waitingRestyle = null;
 const farRestyle = frameTask(() => {
   const waiting = waitingRestyle;
