@@ -203,6 +203,9 @@ async function measureGrid(driver, engine, grid) {
   let run = 0;
   const timed = (target, keystrokes, warmUp) =>
     runInPage(driver, typeInPage, target, { keystrokes, warmUp, gapMs: GAP_MS, jitterMs: GAP_JITTER_MS, seed: SEED + run++ });
+  // The floor first: the memory reading that follows the largest grid's runs then comes, as it
+  // always has, straight after typing that updates the page.
+  const floor = await timed('plain', KEYSTROKES, WARM_UP);
   const blocks = { rate: [], animating: [] };
   const perBlock = Math.max(1, Math.round(KEYSTROKES / GUARD_BLOCKS));
   for (let block = 0; block < GUARD_BLOCKS; block++) {
@@ -212,7 +215,6 @@ async function measureGrid(driver, engine, grid) {
   const joined = (runs) => ({ ...runs.at(-1), latencies: runs.flatMap((r) => r.latencies), handler: runs.flatMap((r) => r.handler) });
   const rate = joined(blocks.rate);
   const animating = joined(blocks.animating);
-  const floor = await timed('plain', KEYSTROKES, WARM_UP);
   console.log(`${engine.padEnd(8)} ${grid.name}: ${rate.points} points, table rows: ${rate.rows}, all three models`);
   printTimes(engine, grid, 'rate field at 0 min (all updates)', rate);
   printTimes(engine, grid, 'plain text field, no handler', floor);
