@@ -340,8 +340,8 @@ async function printQuietMemory(when) {
   return true;
 }
 
-// aside: keep the plan on screen and show the start's grid (5 min, 60 intervals, nothing typed);
-// otherwise put the plan kept back.
+// aside: keep the plan shown (its file text, in the page) and show the start's grid instead (5 min,
+// 60 intervals, nothing typed); otherwise put the kept plan back.
 function setPlanAside(aside) {
   return page.driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
