@@ -11,8 +11,14 @@
 // before and after a long run of keystrokes. Measures only; never fails on a figure.
 //
 // Measured in the page: the key's events are raised there (the WebKitGTK driver has no input
-// simulation, so both engines are driven the same way), then requestAnimationFrame and a message
-// posted from it mark the moment after that frame was painted. Timed keystrokes are spaced like
+// simulation, so both engines are driven the same way). The moment after the frame that shows
+// the key was painted is the earlier of two marks, both asked for from a frame callback
+// requested just before the key's events: a message posted from it, and the start of the next
+// frame's callbacks, which runs before the page's own work of that frame (requested later).
+// WebKit delivers the message only after the next frame whenever the page has asked for one, so
+// alone it charged a field with the frame after its echo; Chromium starts the next frame only at
+// the next vsync, so there the message is the earlier. The message alone is printed beside, as
+// it was measured before. Timed keystrokes are spaced like
 // quick typing, so the chart's update animation of one keystroke is still running at the next.
 // Each gap is longer by a random part of a slow frame (seeded, the seed printed): with equal gaps
 // the keystrokes fell on the same point of the animation's frames for long stretches, and the
@@ -117,11 +123,25 @@ async function typeInPage(target, { keystrokes, warmUp, gapMs, jitterMs = 0, see
     x = (x + Math.imul(x ^ (x >>> 7), 61 | x)) ^ x;
     return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
   };
+  // Resolves with { painted, message } once both marks are in, so that the typing keeps the
+  // rhythm it had when the message was the only mark.
   const afterNextPaint = () =>
     new Promise((resolve) => {
+      let nextFrame = null;
+      let message = null;
+      const settle = () => {
+        if (nextFrame !== null && message !== null) resolve({ painted: Math.min(nextFrame, message), message });
+      };
       requestAnimationFrame(() => {
+        requestAnimationFrame(() => {
+          nextFrame = performance.now();
+          settle();
+        });
         const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port1.onmessage = () => {
+          message = performance.now();
+          settle();
+        };
         channel.port2.postMessage(null);
       });
     });
@@ -132,6 +152,7 @@ async function typeInPage(target, { keystrokes, warmUp, gapMs, jitterMs = 0, see
   };
 
   const latencies = [];
+  const messageLatencies = [];
   const handler = [];
   let text = '1';
   for (let n = 0; n < warmUp + keystrokes; n++) {
@@ -141,22 +162,25 @@ async function typeInPage(target, { keystrokes, warmUp, gapMs, jitterMs = 0, see
     const key = backspace ? 'Backspace' : String(2 + (n % 8));
     const next = backspace ? text.slice(0, -1) || '1' : text + key;
     await typingGap(gapMs > 0 ? gapMs + random() * jitterMs : 0);
+    // Asked for before the key's events, so that its next frame's mark comes before the page's work.
+    const paintMarks = afterNextPaint();
     const t0 = performance.now();
     field.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
     field.value = next;
     field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: backspace ? 'deleteContentBackward' : 'insertText', data: backspace ? null : key }));
     const t1 = performance.now();
     field.dispatchEvent(new KeyboardEvent('keyup', { key, bubbles: true, cancelable: true }));
-    const painted = await afterNextPaint();
+    const { painted, message } = await paintMarks;
     text = next;
     if (n >= warmUp) {
       latencies.push(painted - t0);
+      messageLatencies.push(message - t0);
       handler.push(t1 - t0);
     }
     if (animating) st.setTimelineEntry(0, 'perfRate', n % 2 === 0 ? '0.3' : '0.35');
   }
   if (plain) field.remove();
-  return { latencies, handler, points: st.state.timelineInputs.length, rows: document.getElementById('dataTableBody').rows.length };
+  return { latencies, messageLatencies, handler, points: st.state.timelineInputs.length, rows: document.getElementById('dataTableBody').rows.length };
 }
 
 async function runInPage(driver, pageFunction, ...args) {
@@ -212,7 +236,12 @@ async function measureGrid(driver, engine, grid) {
     blocks.rate.push(await timed(RATE_FIELD, perBlock, block === 0 ? WARM_UP : BLOCK_WARM_UP));
     blocks.animating.push(await timed('plain-animating', perBlock, block === 0 ? WARM_UP : BLOCK_WARM_UP));
   }
-  const joined = (runs) => ({ ...runs.at(-1), latencies: runs.flatMap((r) => r.latencies), handler: runs.flatMap((r) => r.handler) });
+  const joined = (runs) => ({
+    ...runs.at(-1),
+    latencies: runs.flatMap((r) => r.latencies),
+    messageLatencies: runs.flatMap((r) => r.messageLatencies),
+    handler: runs.flatMap((r) => r.handler),
+  });
   const rate = joined(blocks.rate);
   const animating = joined(blocks.animating);
   console.log(`${engine.padEnd(8)} ${grid.name}: ${rate.points} points, table rows: ${rate.rows}, all three models`);
@@ -224,10 +253,10 @@ async function measureGrid(driver, engine, grid) {
 }
 
 function printGuard(engine, grid, rate, animating) {
-  const ratio = summary(rate.latencies).median / summary(animating.latencies).median;
+  const ratio = (marks) => (summary(rate[marks]).median / summary(animating[marks]).median).toFixed(2);
   console.log(
     `${engine.padEnd(8)} ${grid.name}: keystroke guard, rate field / plain field while the chart animates, median` +
-      ` x${ratio.toFixed(2)} (target ≤ ${ANIMATING_GUARD_TARGET}×)`,
+      ` x${ratio('latencies')} (target ≤ ${ANIMATING_GUARD_TARGET}×); by the message alone x${ratio('messageLatencies')}`,
   );
 }
 
