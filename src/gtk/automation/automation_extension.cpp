@@ -28,9 +28,27 @@ constexpr std::string_view minimal_page =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Dosiris</title></head><body>Dosiris</body></html>\n";
 
 // Two animation frames after "load": the frame that shows the loaded page has been drawn.
-constexpr const char* paint_probe_script = R"js(
+constexpr const char* minimal_paint_probe_script = R"js(
 addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() =>
   window.webkit.messageHandlers.dosirisPaint.postMessage('paint'))));
+)js";
+
+// The app's page: two animation frames after both "load" and the end of its start-up, which has
+// drawn the first curves by then. "load" alone can come first, while start-up still waits for its
+// catalogue, and its frames then show the page without curves.
+constexpr const char* app_paint_probe_script = R"js(
+addEventListener('load', () => {
+  const root = document.documentElement;
+  const twoFrames = () => requestAnimationFrame(() => requestAnimationFrame(() =>
+    window.webkit.messageHandlers.dosirisPaint.postMessage('paint')));
+  if (root.dataset.appReady === 'true') return twoFrames();
+  const observer = new MutationObserver(() => {
+    if (root.dataset.appReady !== 'true') return;
+    observer.disconnect();
+    twoFrames();
+  });
+  observer.observe(root, { attributes: true, attributeFilter: ['data-app-ready'] });
+});
 )js";
 
 void on_test_script_done(GObject* view, GAsyncResult* result, gpointer) {
@@ -90,7 +108,8 @@ void AutomationExtension::view_created(WebKitWebView* view, gtk::WindowKind kind
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
   webkit_user_content_manager_register_script_message_handler(content, "dosirisPaint");
   connections_.emplace_back(content, "script-message-received::dosirisPaint", G_CALLBACK(on_paint_message), this);
-  const auto probe = adopt(webkit_user_script_new(paint_probe_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  const char* probe_script = options_.minimal_page ? minimal_paint_probe_script : app_paint_probe_script;
+  const auto probe = adopt(webkit_user_script_new(probe_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(content, probe.get());
 }
