@@ -41,7 +41,14 @@ import {
   infoButtonIdOf,
 } from './views/windowView.js';
 import { enforceIntegerInput, onFieldCommit } from './views/integerField.js';
-import { applyPlan, attachPlanHandlers, currentPlan, markPlanSaved, openPlanAtStart } from './plan/planSession.js';
+import {
+  applyPlan,
+  attachPlanHandlers,
+  currentPlan,
+  markPlanSaved,
+  openPlanAtStart,
+  requestPlanAtStart,
+} from './plan/planSession.js';
 import { attachUndoHandlers } from './plan/undoHistory.js';
 import { byId, windowControls } from './platform/controls.js';
 
@@ -160,6 +167,7 @@ onTextSizeApplied(refreshChartTheme);
 onTextSizeApplied(refreshDoseStripTheme);
 
 async function startUp() {
+  const planAtStart = requestPlanAtStart();
   applyTheme(getStoredTheme());
   applyTextSize(getStoredTextSize());
   await initI18n();
@@ -207,7 +215,7 @@ async function startUp() {
   drawDoseStripNow();
   // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.
   markPlanSaved();
-  await openPlanAtStart();
+  await openPlanAtStart(planAtStart);
   // Tests wait on this rather than on some text that start-up happens to change.
   document.documentElement.dataset.appReady = 'true';
   whenIdle(async () => {

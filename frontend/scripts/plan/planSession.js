@@ -213,13 +213,15 @@ export function attachPlanHandlers() {
 // without plans) is not a plan.
 const PLAN_AT_START_PATH = 'plan-at-start';
 
-export async function openPlanAtStart() {
-  let response;
-  try {
-    response = await fetch(new URL(PLAN_AT_START_PATH, document.baseURI));
-  } catch {
-    return false;
-  }
+// The host's answer, or null when the request fails; start-up asks before it builds the views, so
+// the answer has come by the time they are drawn.
+export function requestPlanAtStart() {
+  return fetch(new URL(PLAN_AT_START_PATH, document.baseURI)).catch(() => null);
+}
+
+export async function openPlanAtStart(request = requestPlanAtStart()) {
+  const response = await request;
+  if (response === null) return false;
   const type = response.headers.get('Content-Type') ?? '';
   if (!type.startsWith(PLAN_MEDIA_TYPE)) return false;
   let bytes = null;
