@@ -132,6 +132,10 @@ export function initChart() {
   if (!canvas) return null;
   if (chart && chartCanvas === canvas) return chart;
   shareDatasetAnimations(Chart);
+  // The page's own fonts (the style sheet's one list), for this chart, the dose strip and paper
+  // alike: the library's default list names fonts that are missing on Linux, and the engine looks
+  // each one up before falling back.
+  Chart.defaults.font.family = getComputedStyle(canvas).fontFamily;
   const reducedMotion = typeof matchMedia === 'function' ? matchMedia(REDUCED_MOTION_QUERY) : null;
   const options = {
     animation: chartAnimation(reducedMotion?.matches),
