@@ -195,12 +195,14 @@ export function chartUpdatePending() {
   return chartUpdate.pending();
 }
 
-// Start-up's first curves are drawn at once, so that the first frame after start-up shows them:
-// only a keystroke's update waits for the frame that echoes it.
+// Start-up's first curves are drawn at once and whole, so that the first frame after start-up
+// shows them: only a keystroke's update waits for the frame that echoes it, and only an edit's
+// curves move from the old ones (an animation here grew them from the axis over the first second,
+// and set one up for every point first).
 export function drawChartNow() {
   if (!chart || !chartUpdate.pending()) return;
   chartUpdate.cancel();
-  chart.update();
+  chart.update('none');
 }
 
 function describeChart() {
