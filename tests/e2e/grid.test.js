@@ -193,6 +193,33 @@ test('resolution changes rebuild the grid empty', async () => {
   assert.ok(first.width + second.width > grid.width * 0.9, 'and fill the card');
 });
 
+// A grid made smaller and larger again shows cells that were out of the document meanwhile: they
+// must come back empty, with the times, names and descriptions of the moment.
+test('cells shown again after a smaller grid take the language, times and emptiness of the moment', async () => {
+  await page.type(bolusField(40), '12,5');
+  await page.type(rateField(40), '0.3');
+  await page.type('timespanInput', '1', { confirm: true });
+  await page.select('selectLang', 'en');
+  await page.waitFor(async () => (await readGrid())[0].captions[1] === 'Infusion rate', 'the English captions', 5000);
+  await page.type('timerInput', '10', { confirm: true });
+  await page.type('timespanInput', '60', { confirm: true });
+  const cells = await readGrid();
+  assert.equal(cells.length, 61);
+  assert.deepEqual([cells[40].heading, cells[60].heading], ['400 min', '600 min']);
+  assert.ok(cells.every((c) => c.bolus === '' && c.rate === '' && c.carried && c.captions[1] === 'Infusion rate'));
+  const named = await page.driver.executeScript(() => {
+    const rate = document.getElementById('rate_40');
+    return [
+      document.getElementById('bolus_40').getAttribute('aria-label'),
+      rate.getAttribute('aria-label'),
+      document.getElementById(rate.getAttribute('aria-describedby')).textContent,
+    ];
+  });
+  assert.equal(named[0], 'Bolus at 400 min, mg');
+  assert.match(named[1], /400 min/);
+  assert.equal(named[2], 'Acts from 390 to 400 min');
+});
+
 test('a language change re-captions every cell and keeps every typed value', async () => {
   await page.type(rateField(0), '0.3');
   await page.type(rateField(3), '0');

@@ -89,57 +89,80 @@ function makeCaption(key) {
   return caption;
 }
 
-// New cells, all empty with the carried look: every caller runs an update straight after,
-// whose restyle fills them from the entries.
+// One cell's elements, built once for its index.
+function buildCell(index) {
+  const cell = document.createElement('div');
+  cell.className = CELL_CLASS;
+  const heading = document.createElement('div');
+  heading.className = TIME_CLASS;
+  const bolusField = makeField(index, 'bolusMg', BOLUS_CLASS);
+  const rateField = makeField(index, 'perfRate', RATE_CARRIED_CLASS);
+  const bolusCaption = makeCaption('timeline.bolus');
+  const rateCaption = makeCaption('timeline.perf');
+  bolusField.id = `bolus_${index}`;
+  rateField.id = `rate_${index}`;
+  bolusCaption.htmlFor = bolusField.id;
+  rateCaption.htmlFor = rateField.id;
+  const description = document.createElement('span');
+  description.id = `rate_${index}_interval`;
+  description.hidden = true;
+  const bolusBox = document.createElement('div');
+  bolusBox.append(bolusCaption, bolusField);
+  const rateBox = document.createElement('div');
+  rateBox.append(rateCaption, rateField, description);
+  cell.append(heading, bolusBox, rateBox);
+  return { cell, heading, bolusField, rateField, bolusCaption, rateCaption, description };
+}
+
+// A cell as a new one for the time point at `index`: its time, its names in the current language,
+// empty fields with the carried look.
+function resetCell(parts, index, times) {
+  const { heading, bolusField, rateField, bolusCaption, rateCaption, description } = parts;
+  const time = times[index];
+  heading.textContent = `${time} min`;
+  bolusCaption.textContent = t('timeline.bolus');
+  rateCaption.textContent = t('timeline.perf');
+  // Named with their time, so that a screen reader tells one time point from the next.
+  bolusField.setAttribute('aria-label', t('timeline.bolus_at', { time }));
+  rateField.removeAttribute('aria-label');
+  delete rateField.dataset.labelFor;
+  bolusField.value = '';
+  rateField.value = '';
+  rateField.className = RATE_CARRIED_CLASS;
+  // The interval the rate doses, told on hover and to screen readers: the rule that a rate
+  // acts before its time point, not after, is the one a reader of the grid cannot guess.
+  describeRateInterval(rateField, description, times);
+  if (description.textContent) rateField.setAttribute('aria-describedby', description.id);
+  else rateField.removeAttribute('aria-describedby');
+}
+
+// Cells built so far, by index, kept across rebuilds (at most the largest grid shown): a new
+// resolution, a reset or an opened plan renames and empties the cells it needs instead of building
+// new ones. WebKit frees a dropped cell only at its next full collection, so each rebuild of up to
+// 501 cells left thousands of elements waiting, and its memory climbed between collections.
+let builtCells = [];
+
+// The grid's cells as new, all empty with the carried look: every caller runs an update straight
+// after, whose restyle fills them from the entries.
 export function renderTimelineGrid() {
   const grid = gridContainer();
   if (!grid) return;
+  const times = state.timelineInputs.map((entry) => entry.time);
   const fragment = document.createDocumentFragment();
   const bolus = [];
   const rate = [];
-  const times = state.timelineInputs.map((entry) => entry.time);
-  state.timelineInputs.forEach((entry, i) => {
-    const cell = document.createElement('div');
-    cell.className = CELL_CLASS;
-
-    const heading = document.createElement('div');
-    heading.className = TIME_CLASS;
-    heading.textContent = `${entry.time} min`;
-
-    const bolusField = makeField(i, 'bolusMg', BOLUS_CLASS);
-    const rateField = makeField(i, 'perfRate', RATE_CARRIED_CLASS);
-    const bolusCaption = makeCaption('timeline.bolus');
-    const rateCaption = makeCaption('timeline.perf');
-    // Named with their time, so that a screen reader tells one time point from the next.
-    bolusField.setAttribute('aria-label', t('timeline.bolus_at', { time: entry.time }));
-    bolusField.id = `bolus_${i}`;
-    rateField.id = `rate_${i}`;
-    bolusCaption.htmlFor = bolusField.id;
-    rateCaption.htmlFor = rateField.id;
-
-    const bolusBox = document.createElement('div');
-    bolusBox.append(bolusCaption, bolusField);
-    const rateBox = document.createElement('div');
-    rateBox.append(rateCaption, rateField);
-    // The interval the rate doses, told on hover and to screen readers: the rule that a rate
-    // acts before its time point, not after, is the one a reader of the grid cannot guess.
-    if (rateIntervalText(times, i)) {
-      const description = document.createElement('span');
-      description.id = `rate_${i}_interval`;
-      description.hidden = true;
-      rateField.setAttribute('aria-describedby', description.id);
-      rateBox.append(description);
-      describeRateInterval(rateField, description, times);
-    }
-
-    cell.append(heading, bolusBox, rateBox);
-    fragment.append(cell);
-    bolus.push(bolusField);
-    rate.push(rateField);
+  times.forEach((_, i) => {
+    builtCells[i] ??= buildCell(i);
+    const parts = builtCells[i];
+    resetCell(parts, i, times);
+    fragment.append(parts.cell);
+    bolus.push(parts.bolusField);
+    rate.push(parts.rateField);
   });
   grid.replaceChildren(fragment);
   bolusFields = bolus;
   rateFields = rate;
+  forgetArrival();
 }
 
 // A language change names the cells again in place: rebuilding them would drop the focus and
