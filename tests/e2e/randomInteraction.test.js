@@ -6,12 +6,14 @@
 // another, or "fresh"); a failure prints the seed and the last actions:
 //   DOSIRIS_RANDOM_SEED=<seed> DOSIRIS_RANDOM_ACTIONS=<n> node --test tests/e2e/randomInteraction.test.js
 // Every 1,000 actions it prints "random interaction: <n> actions done" (the soak reads the memory
-// there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints the page's counts every n actions (DOM
-// nodes, chart instances, undo steps, grids built and old ones not yet collected; in Chromium, after a forced garbage collection, the heap
-// and the DevTools DOM counters), to find what grows. DOSIRIS_RANDOM_MEMORY=1 (the soak's) prints
-// the memory of the engine's processes at each milestone and at the end, read at a quiet moment
-// and in one state: the plan set aside and the grid the run starts with shown, the views settled,
-// in Chromium after a forced collection, and once the total has settled; then the plan comes back.
+// there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints, after a forced garbage collection, the
+// page's counts every n actions (DOM nodes, chart instances, undo steps, grids built and old ones
+// not yet collected; in Chromium also the heap and the DevTools DOM counters), to find what grows.
+// DOSIRIS_RANDOM_MEMORY=1 (the soak's) prints the memory of the engine's processes at each
+// milestone and at the end, read at a quiet moment and in one state: the plan set aside and the
+// grid the run starts with shown, the views settled, after a forced collection, and once the
+// total has settled; then the plan comes back. Chromium collects through DevTools; WebKit through
+// the test build's dosirisCollectGarbage(), which these two switches ask the app for.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from './support/page.js';
@@ -21,13 +23,15 @@ import { readFileSync } from 'node:fs';
 import { commandName, descendants, pssKiB, settledPssKiB } from '../support/processTree.js';
 import { chosenSeed } from '../support/seed.js';
 
-const page = sessionPerFile({ openFirst: FRENCH_DARK });
-
 const SEED = chosenSeed(process.env.DOSIRIS_RANDOM_SEED);
 const ACTIONS = Number.parseInt(process.env.DOSIRIS_RANDOM_ACTIONS ?? '', 10) || 1000;
 const PROBE_EVERY = Number.parseInt(process.env.DOSIRIS_RANDOM_PROBE_EVERY ?? '', 10) || 0;
 const QUIET_MEMORY = process.env.DOSIRIS_RANDOM_MEMORY === '1';
 const MILESTONE = 1000;
+
+// The app reads it when the session starts, which the next line begins at once.
+if (QUIET_MEMORY || PROBE_EVERY > 0) process.env.DOSIRIS_TEST_FORCED_COLLECTION = '1';
+const page = sessionPerFile({ openFirst: FRENCH_DARK });
 
 // mulberry32: small, fast, and the same sequence for the same seed everywhere.
 function prng(seed) {
@@ -268,11 +272,17 @@ function pageCountsInPage() {
   };
 }
 
-// What a probe prints: the page's counts and, in Chromium, the heap after a forced collection.
+// A full, synchronous garbage collection in the page's engine.
+async function collectGarbage() {
+  if (page.session.engine === 'chromium') await page.driver.sendAndGetDevToolsCommand('HeapProfiler.collectGarbage', {});
+  else await page.driver.executeScript('dosirisCollectGarbage()');
+}
+
+// What a probe prints after a forced collection: the page's counts and, in Chromium, the heap.
 async function probe(n) {
   const chromium = page.session.engine === 'chromium';
   const cdp = (command, params = {}) => page.driver.sendAndGetDevToolsCommand(command, params);
-  if (chromium) await cdp('HeapProfiler.collectGarbage');
+  await collectGarbage();
   const counts = await page.driver.executeScript(`return (${pageCountsInPage})()`);
   if (chromium) {
     const heap = await cdp('Runtime.getHeapUsage');
@@ -324,15 +334,14 @@ function enginePids() {
 
 // A reading taken in the middle of an update holds that update's garbage, and one sample of a
 // browser's several processes moves by tens of MiB: the soak compares readings taken alike, once
-// the views have settled, after a collection where the engine lets us force one, and once the
-// total has stopped moving.
+// the views have settled, after a forced collection, and once the total has stopped moving.
 async function printQuietMemory(when) {
   if (!QUIET_MEMORY) return false;
   // A reading at 501 time points holds ten times the cells and rows of one at 61: every reading is
   // taken at the grid the run starts with, so that what it shows is what the run kept.
   await setPlanAside(true);
   await page.viewsSettled();
-  if (page.session.engine === 'chromium') await page.driver.sendAndGetDevToolsCommand('HeapProfiler.collectGarbage', {});
+  await collectGarbage();
   const { kib, settled } = await settledPssKiB(enginePids, { timeoutMs: 20000, intervalMs: 1000 });
   console.log(`random interaction memory ${when}: ${(kib / 1024).toFixed(1)} MiB${settled ? '' : ' (not settled)'}`);
   await setPlanAside(false);

@@ -5,7 +5,7 @@
 // and the engine's pools, so growth after them is what a long day would keep adding. The test
 // prints its seed when its actions start and a line every 1,000 actions. The figures after 1,000
 // and at the end are the test's own quiet readings (DOSIRIS_RANDOM_MEMORY=1: the start's grid
-// shown, views settled, a forced collection in Chromium, the total settled); without them, the
+// shown, views settled, a forced collection, the total settled); without them, the
 // samples taken here when those lines arrive (the "end" one the last sample, every 2 s, taken
 // with all the session's processes alive before the runner reports the test's end).
 // Usage: node tests/soak/interaction.js <webkit|chromium> <actions> <seed>

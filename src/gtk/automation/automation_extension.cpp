@@ -85,6 +85,15 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 
+// The collector module is built into test-web-extensions/ beside the test build's executable.
+std::string collector_folder() {
+  const gtk::GCharPtr executable(g_file_read_link("/proc/self/exe", nullptr));
+  if (!executable) return "test-web-extensions";
+  const gtk::GCharPtr folder(g_path_get_dirname(executable.get()));
+  const gtk::GCharPtr collector(g_build_filename(folder.get(), "test-web-extensions", nullptr));
+  return collector.get();
+}
+
 }  // namespace
 
 void AutomationExtension::configure(WebKitWebContext* context, WebKitSettings* settings,
@@ -93,6 +102,7 @@ void AutomationExtension::configure(WebKitWebContext* context, WebKitSettings* s
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   if (options_.acceleration) webkit_settings_set_hardware_acceleration_policy(settings, *options_.acceleration);
   if (options_.reduced_motion) g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+  if (options_.forced_collection) webkit_web_context_set_web_extensions_directory(context, collector_folder().c_str());
   if (options_.webdriver) {
     webkit_settings_set_enable_developer_extras(settings, TRUE);
     webkit_web_context_set_automation_allowed(context, TRUE);

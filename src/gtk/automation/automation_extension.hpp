@@ -1,6 +1,6 @@
 // The test build's hooks into the GTK shell: WebDriver sessions, a script run after the first
 // load, load and paint times, a download folder, printing into a PDF file, a one-line page, the
-// acceleration policy and the desktop's reduced-motion preference.
+// acceleration policy, the desktop's reduced-motion preference and forced garbage collections.
 #pragma once
 
 #include "gtk/automation/pdf_printer.hpp"
@@ -22,6 +22,7 @@ struct AutomationOptions {
   bool minimal_page = false;
   std::optional<WebKitHardwareAccelerationPolicy> acceleration;
   bool reduced_motion = false;                     // GTK animations off, as a desktop may set it
+  bool forced_collection = false;                  // the page gets dosirisCollectGarbage()
 };
 
 class AutomationExtension final : public gtk::ShellExtension {

@@ -14,6 +14,8 @@
 //   DOSIRIS_TEST_HW_ACCEL         "never" or "always": hardware-acceleration policy
 //   DOSIRIS_TEST_REDUCED_MOTION=1 turn GTK's "enable animations" setting off, which the page sees
 //                                 as prefers-reduced-motion: reduce
+//   DOSIRIS_TEST_FORCED_COLLECTION=1 give the page dosirisCollectGarbage(), a full synchronous
+//                                 garbage collection (the module in test-web-extensions/)
 //
 // Page console lines always go to the standard streams here.
 #include "gtk/automation/automation_extension.hpp"
@@ -61,6 +63,7 @@ int main(int argc, char** argv) {
   options.minimal_page = env("DOSIRIS_TEST_MINIMAL_PAGE") == "1";
   options.acceleration = acceleration(env("DOSIRIS_TEST_HW_ACCEL"));
   options.reduced_motion = env("DOSIRIS_TEST_REDUCED_MOTION") == "1";
+  options.forced_collection = env("DOSIRIS_TEST_FORCED_COLLECTION") == "1";
 
   dosiris::automation::AutomationExtension extension(std::move(options));
   return dosiris::run([&](const dosiris::AppContext& context) { return dosiris::gtk::run_shell(context, &extension); },
