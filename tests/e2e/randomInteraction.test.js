@@ -8,7 +8,8 @@
 // Every 1,000 actions it prints "random interaction: <n> actions done" (the soak reads the memory
 // there). DOSIRIS_RANDOM_PROBE_EVERY=<n> also prints, after a forced garbage collection, the
 // page's counts every n actions (DOM nodes, chart instances, undo steps, grids built and old ones
-// not yet collected; in Chromium also the heap and the DevTools DOM counters), to find what grows.
+// not yet collected), the JavaScript heap (in WebKit with the most numerous kinds of object; in
+// Chromium with the DevTools DOM counters) and each process's PSS, to find what grows.
 // DOSIRIS_RANDOM_MEMORY=1 (the soak's) prints the memory of the engine's processes at each
 // milestone and at the end, read at a quiet moment and in one state: the plan set aside and the
 // grid the run starts with shown, the views settled, after a forced collection, and once the
@@ -121,7 +122,7 @@ function checkInPage() {
   // current record was already in force may still show the text as typed. (An update that lands
   // while the field still has focus, a language's catalogue arriving late for one, leaves it so.)
   const data = st.state.currentSimulationData;
-  const isStale = (field) => window.__randomLeft.get(field) === data;
+  const isStale = (field) => window.__randomLeft.get(field)?.deref() === data;
   const problems = [];
   const bad = (text) => /NaN|Infinity|undefined|null/.test(text);
   const fmt = pk.formatNumber;
@@ -272,18 +273,29 @@ function pageCountsInPage() {
   };
 }
 
-// A full, synchronous garbage collection in the page's engine.
+// A full, synchronous garbage collection in the page's engine. WebKit's answers with its
+// collector's figures afterwards (heap size, object counts by type); Chromium's with nothing.
 async function collectGarbage() {
-  if (page.session.engine === 'chromium') await page.driver.sendAndGetDevToolsCommand('HeapProfiler.collectGarbage', {});
-  else await page.driver.executeScript('dosirisCollectGarbage()');
+  if (page.session.engine !== 'chromium') return page.driver.executeScript('return dosirisCollectGarbage()');
+  await page.driver.sendAndGetDevToolsCommand('HeapProfiler.collectGarbage', {});
+  return null;
 }
 
-// What a probe prints after a forced collection: the page's counts and, in Chromium, the heap.
+// What a probe prints after a forced collection: the page's counts and the heap.
 async function probe(n) {
   const chromium = page.session.engine === 'chromium';
   const cdp = (command, params = {}) => page.driver.sendAndGetDevToolsCommand(command, params);
-  await collectGarbage();
+  const collected = await collectGarbage();
   const counts = await page.driver.executeScript(`return (${pageCountsInPage})()`);
+  if (collected) {
+    const mostObjects = Object.entries(collected.objectTypeCounts ?? {}).sort((a, b) => b[1] - a[1]).slice(0, 10);
+    Object.assign(counts, {
+      heapMiB: +(collected.heapSize / 2 ** 20).toFixed(2),
+      extraMemoryMiB: +(collected.extraMemorySize / 2 ** 20).toFixed(2),
+      objects: collected.objectCount,
+      mostObjects: Object.fromEntries(mostObjects),
+    });
+  }
   if (chromium) {
     const heap = await cdp('Runtime.getHeapUsage');
     const dom = await cdp('Memory.getDOMCounters');
@@ -403,10 +415,13 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
     const checkAndPrepare = (${checkAndPrepare});
     const whenViewsSettled = (${whenViewsSettled});
     window.__random = { simulateInPage, checkInPage, checkAndPrepare, whenViewsSettled };
-    // Each grid field left, with the results record in force when it was left.
+    // Each grid field left, with the results record in force when it was left: weakly, since only
+    // its identity is compared (a record no longer held is not the current one), and a whole
+    // record kept for each of up to 1,002 fields is memory of the test's that the soak counts.
     window.__randomLeft = new WeakMap();
     document.addEventListener('focusout', (event) => {
-      if (event.target.closest?.('#timelineGrid')) window.__randomLeft.set(event.target, window.__randomCheck.st.state.currentSimulationData);
+      const data = window.__randomCheck.st.state.currentSimulationData;
+      if (event.target.closest?.('#timelineGrid')) window.__randomLeft.set(event.target, data && new WeakRef(data));
     }, true);`);
   const settledCheckAndPrepare = (next) =>
     page.driver.executeAsyncScript(

@@ -1,7 +1,9 @@
 // Test build only: a web process extension that gives the page's main world one function,
 // dosirisCollectGarbage(), which does what WebKit itself does when the system runs short of
 // memory: a full, synchronous garbage collection, then the free memory of its own allocator and
-// of malloc handed back to the system. Memory readings in the long runs take it first, as they
+// of malloc handed back to the system. It returns the collector's own figures afterwards
+// ({ heapSize, heapCapacity, extraMemorySize, objectCount, objectTypeCounts, ... }), where
+// Chromium has DevTools' heap usage. Memory readings in the long runs take it first, as they
 // force a collection through DevTools in Chromium: without it a WebKit reading lands anywhere on
 // the collector's sawtooth, and freed pages stay counted until the allocator's scavenger gets to
 // them, up to 200 MiB apart in one run. The shipped program never loads it.
@@ -14,6 +16,7 @@
 // Exported by JavaScriptCore for its own test tools and memory-pressure handling, without a
 // public header.
 extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+extern "C" JSObjectRef JSGetMemoryUsageStatistics(JSContextRef context);
 namespace WTF {
 void releaseFastMallocFreeMemory();
 }
@@ -26,7 +29,7 @@ JSValueRef collect_garbage(JSContextRef context, JSObjectRef, JSObjectRef, size_
   JSSynchronousGarbageCollectForDebugging(context);
   WTF::releaseFastMallocFreeMemory();
   malloc_trim(0);
-  return JSValueMakeUndefined(context);
+  return JSGetMemoryUsageStatistics(context);
 }
 
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage*, WebKitFrame* frame, gpointer) {
