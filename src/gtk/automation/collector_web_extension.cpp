@@ -1,7 +1,8 @@
 // Test build only: a web process extension that gives the page's main world one function,
 // dosirisCollectGarbage(), which does what WebKit itself does when the system runs short of
-// memory: a full, synchronous garbage collection, then the free memory of its own allocator and
-// of malloc handed back to the system. It returns the collector's own figures afterwards
+// memory (its critical memory-pressure release: caches emptied, code thrown away), then a full,
+// synchronous garbage collection and the free memory of its own allocator and of malloc handed
+// back to the system. It returns the collector's own figures afterwards
 // ({ heapSize, heapCapacity, extraMemorySize, objectCount, objectTypeCounts, ... }), where
 // Chromium has DevTools' heap usage. Memory readings in the long runs take it first, as they
 // force a collection through DevTools in Chromium: without it a WebKit reading lands anywhere on
@@ -19,13 +20,22 @@ extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
 extern "C" JSObjectRef JSGetMemoryUsageStatistics(JSContextRef context);
 namespace WTF {
 void releaseFastMallocFreeMemory();
-}
+enum class Critical : bool { No, Yes };
+enum class Synchronous : bool { No, Yes };
+// WebKit's own object: only the two calls used here are declared.
+class MemoryPressureHandler {
+ public:
+  static MemoryPressureHandler& singleton();
+  void releaseMemory(Critical critical, Synchronous synchronous);
+};
+}  // namespace WTF
 
 namespace {
 
 using JSStringHandle = std::unique_ptr<OpaqueJSString, decltype(&JSStringRelease)>;
 
 JSValueRef collect_garbage(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+  WTF::MemoryPressureHandler::singleton().releaseMemory(WTF::Critical::Yes, WTF::Synchronous::Yes);
   JSSynchronousGarbageCollectForDebugging(context);
   WTF::releaseFastMallocFreeMemory();
   malloc_trim(0);

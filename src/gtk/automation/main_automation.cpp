@@ -14,8 +14,9 @@
 //   DOSIRIS_TEST_HW_ACCEL         "never" or "always": hardware-acceleration policy
 //   DOSIRIS_TEST_REDUCED_MOTION=1 turn GTK's "enable animations" setting off, which the page sees
 //                                 as prefers-reduced-motion: reduce
-//   DOSIRIS_TEST_FORCED_COLLECTION=1 give the page dosirisCollectGarbage(), a full synchronous
-//                                 garbage collection (the module in test-web-extensions/)
+//   DOSIRIS_TEST_FORCED_COLLECTION=1 give the page dosirisCollectGarbage(): WebKit's release under
+//                                 memory pressure and a full synchronous garbage collection (the
+//                                 module in test-web-extensions/)
 //
 // Page console lines always go to the standard streams here.
 #include "gtk/automation/automation_extension.hpp"
