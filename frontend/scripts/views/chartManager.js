@@ -100,6 +100,14 @@ function applyLook(options) {
   tooltip.bodyFont = { ...font };
 }
 
+// The page's own fonts (the style sheet's one list) for every chart: this one, the dose strip and
+// paper. The library's default list names fonts missing on Linux, and WebKit looks each one up
+// before it falls back.
+function useDocumentFonts(library, element) {
+  const family = typeof getComputedStyle === 'function' ? getComputedStyle(element).fontFamily : '';
+  if (family && library.defaults?.font) library.defaults.font.family = family;
+}
+
 // The chart on screen, made once for its canvas.
 let chart = null;
 let chartCanvas = null;
@@ -132,6 +140,7 @@ export function initChart() {
   if (!canvas) return null;
   if (chart && chartCanvas === canvas) return chart;
   shareDatasetAnimations(Chart);
+  useDocumentFonts(Chart, canvas);
   const reducedMotion = typeof matchMedia === 'function' ? matchMedia(REDUCED_MOTION_QUERY) : null;
   const options = {
     animation: chartAnimation(reducedMotion?.matches),
