@@ -248,3 +248,37 @@ test('out-of-range points are gaps and the scale uses the finite values', async 
   assert.equal(chart.max, 4630);
   assertBands(chart, 'ESKETAMINE', 4630);
 });
+
+// Where each zone band is drawn on the canvas (the annotation elements' pixel boxes) against where
+// the chart's own scales put the zone's bounds and the plotting area.
+function drawnBandsAgainstScales() {
+  const chart = Chart.getChart('pkChart');
+  const { x, y } = chart.scales;
+  const area = chart.chartArea;
+  const elements = Chart.registry.getPlugin('annotation')._getState(chart).elements;
+  const zones = Object.values(chart.options.plugins.annotation.annotations);
+  return elements.map((element, i) => ({
+    drawn: [element.x, element.y, element.x2, element.y2].map(Math.round),
+    expected: [Math.max(area.left, x.left), y.getPixelForValue(zones[i].yMax), Math.min(area.right, x.right), y.getPixelForValue(zones[i].yMin)].map(Math.round),
+  }));
+}
+
+test('after each text-size change the zone bands lie on the axis and span the plotting area', async () => {
+  await page.typeKeys(bolusField(0), '35');
+  await page.viewsSettled();
+  for (const size of ['150', '200', '100']) {
+    await page.select('selectTextSize', size);
+    await page.viewsSettled();
+    // The chart's new size follows a frame after the text's; the drawing is judged once all is still.
+    await page.nextFrames(3);
+    await page.chartAnimationDone();
+    const bands = await page.driver.executeScript(`return (${drawnBandsAgainstScales})()`);
+    assert.equal(bands.length, 7, size);
+    for (const [i, band] of bands.entries()) {
+      assert.ok(
+        band.drawn.every((pixel, k) => Math.abs(pixel - band.expected[k]) <= 1),
+        `${size} %, zone_${i}: drawn at ${band.drawn}, the scales put it at ${band.expected}`,
+      );
+    }
+  }
+});

@@ -30,6 +30,19 @@ export function scaleMaximum(peak) {
   return Number.isFinite(max) ? max : Math.ceil(peak);
 }
 
+// The zone bands' geometry is set, never animated: they stand on the y axis, which moves at once,
+// and a resize (a text-size change) sets them directly, while an animation still running would
+// carry them on to the place the previous layout gave them.
+export function zoneBandAnimations() {
+  return {
+    numbers: {
+      properties: ['x', 'y', 'x2', 'y2', 'width', 'height', 'centerX', 'centerY', 'pointX', 'pointY', 'radius'],
+      type: 'number',
+      duration: 0,
+    },
+  };
+}
+
 // Size of the zone labels at the normal text size, in pixels.
 export const ZONE_LABEL_SIZE = 11;
 

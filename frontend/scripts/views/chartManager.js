@@ -11,6 +11,7 @@ import {
   scaleMaximum,
   seriesDataset,
   seriesPeak,
+  zoneBandAnimations,
   zoneBands,
 } from '../format/chartConfig.js';
 import { bandsInView, keyboardZoom, viewFromScales, zoomDescription, zoomPluginOptions } from '../format/chartZoom.js';
@@ -163,7 +164,7 @@ export function initChart() {
     plugins: {
       legend: { labels: {} },
       tooltip: {},
-      annotation: { annotations: {} },
+      annotation: { animations: zoneBandAnimations(), annotations: {} },
       zoom: zoomPluginOptions({ onZoomComplete: ({ chart: dragged }) => zoomDragged(dragged), colours: DRAG_BOX }),
     },
   };
