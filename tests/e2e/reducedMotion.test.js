@@ -83,6 +83,35 @@ function transitionsOf(page, id, action) {
   );
 }
 
+// Opens the calculator from the keyboard (Enter on its button), then walks it with Tab and
+// Shift+Tab: after each key, where the focus is (its id), or where it went outside the dialog.
+async function calculatorKeyboardWalk(page) {
+  await page.driver.executeScript(() => document.getElementById('btnOpenCalc').focus());
+  await page.pressFocused('Enter');
+  await page.waitFor(() => page.isShown('#modalCalc > div'), 'the calculator');
+  const where = () =>
+    page.driver.executeScript(() => {
+      const active = document.activeElement;
+      const name = active?.id || active?.tagName;
+      return document.querySelector('#modalCalc > div').contains(active) ? name : `outside: ${name}`;
+    });
+  const visited = [await where()];
+  for (const shift of [...Array(20).fill(false), ...Array(4).fill(true)]) {
+    await page.pressFocused('Tab', { shift });
+    visited.push(await where());
+  }
+  await page.click('btnCloseCalc');
+  await page.waitFor(async () => !(await page.isShown('modalCalc')), 'the calculator to close');
+  return { visited, backTo: await page.driver.executeScript(() => document.activeElement?.id) };
+}
+
+function assertKeyboardStaysInCalculator({ visited, backTo }) {
+  assert.deepEqual(visited.filter((place) => place.startsWith('outside')), [], visited.join(', '));
+  // Tab went round: the walk came back to where it started.
+  assert.ok(visited.indexOf(visited[0], 1) > 0, visited.join(', '));
+  assert.equal(backTo, 'btnOpenCalc');
+}
+
 describe('with reduced motion', () => {
   const page = sessionWith(true);
 
@@ -104,6 +133,10 @@ describe('with reduced motion', () => {
     assert.deepEqual(closing.atOnce.running, []);
     // Gone at once: invisible, so a click there reaches the window beneath.
     assert.equal(closing.atOnce.visibility, 'hidden');
+  });
+
+  test('the calculator opened by the keyboard takes the focus and keeps Tab inside', async () => {
+    assertKeyboardStaysInCalculator(await calculatorKeyboardWalk(page));
   });
 
   test('the mode buttons change colour at once', async () => {
@@ -141,6 +174,10 @@ describe('without reduced motion', () => {
     const change = await transitionsOf(page, 'btnRac', 'btnRac');
     assert.notDeepEqual(change.atOnce.running, []);
     await page.animationsDone();
+  });
+
+  test('the calculator opened by the keyboard takes the focus and keeps Tab inside', async () => {
+    assertKeyboardStaysInCalculator(await calculatorKeyboardWalk(page));
   });
 
   if (ENGINE === 'chromium') {

@@ -140,6 +140,7 @@ export function openCalculator() {
   refreshSyringeFigures();
   if (!modal) return;
   cancelPendingFade();
+  modal.classList.remove('is-closing');
   modal.classList.remove('hidden');
   calculatorDialog.opened();
   // Let the browser lay out the now-displayed overlay at opacity 0 so the change fades.
@@ -154,6 +155,8 @@ function closeCalculator() {
   const modal = byId('modalCalc');
   if (!modal || modal.classList.contains('hidden')) return;
   cancelPendingFade();
+  // Under reduced motion the style sheet hides a closing calculator at once.
+  modal.classList.add('is-closing');
   modal.classList.add('opacity-0');
   calculatorDialog.closed();
   fadeTimer = setTimeout(() => {
