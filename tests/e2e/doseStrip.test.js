@@ -129,10 +129,83 @@ test('bars and steps are the grid entries, in each of the three units', async ()
     // The figures themselves, so that a grid and a strip wrong together still fail.
     assert.deepEqual([strip.boluses[0], strip.boluses[3], strip.boluses.filter((v) => v !== null).length], [35, 10, 2]);
     assert.deepEqual(strip.rates.slice(0, 14), [...Array(8).fill(Number(rate)), 0, 0, 0, 0, Number(later), Number(later)], unit);
-    assert.equal(strip.stepped, 'before');
     assert.equal(strip.rateLabel, `Débit (${unitText})`);
     assert.equal(strip.animation, false);
   }
+});
+
+// The level the strip's rate line is drawn at over each interval, read from the path the chart
+// library strokes for that dataset (recorded while the strip redraws), in rate units; null
+// where nothing is drawn over the interval's middle.
+function drawnRateLevels(datasetIndex) {
+  return page.driver.executeScript((index) => {
+    const strip = Chart.getChart('doseChart');
+    const ctx = strip.ctx;
+    const line = strip.getDatasetMeta(index).dataset;
+    const polylines = [];
+    let recording = false;
+    let points = [];
+    const saved = { beginPath: ctx.beginPath, moveTo: ctx.moveTo, lineTo: ctx.lineTo, stroke: ctx.stroke };
+    const savedPath = { moveTo: Path2D.prototype.moveTo, lineTo: Path2D.prototype.lineTo };
+    const note = (target, x, y) => {
+      if (!recording) return;
+      (target === ctx ? points : (target.recorded ??= [])).push([x, y]);
+    };
+    ctx.beginPath = function () { points = []; return saved.beginPath.call(this); };
+    ctx.moveTo = function (x, y) { note(this, x, y); return saved.moveTo.call(this, x, y); };
+    ctx.lineTo = function (x, y) { note(this, x, y); return saved.lineTo.call(this, x, y); };
+    ctx.stroke = function (path) {
+      if (recording) polylines.push(path ? (path.recorded ?? []) : points);
+      return path ? saved.stroke.call(this, path) : saved.stroke.call(this);
+    };
+    Path2D.prototype.moveTo = function (x, y) { note(this, x, y); return savedPath.moveTo.call(this, x, y); };
+    Path2D.prototype.lineTo = function (x, y) { note(this, x, y); return savedPath.lineTo.call(this, x, y); };
+    const draw = line.draw;
+    line.draw = function (...args) {
+      recording = true;
+      try { return draw.apply(this, args); } finally { recording = false; }
+    };
+    try {
+      line._path = undefined;
+      strip.draw();
+    } finally {
+      Object.assign(ctx, saved);
+      delete ctx.beginPath; delete ctx.moveTo; delete ctx.lineTo; delete ctx.stroke;
+      Object.assign(Path2D.prototype, savedPath);
+      delete line.draw;
+    }
+    const x = strip.scales.x;
+    const y = strip.scales.yRate;
+    const levels = [];
+    for (let k = 0; k + 1 < strip.data.labels.length; k++) {
+      const middle = (x.getPixelForValue(k) + x.getPixelForValue(k + 1)) / 2;
+      let level = null;
+      for (const polyline of polylines) {
+        for (let j = 1; j < polyline.length; j++) {
+          const [[x0, y0], [x1, y1]] = [polyline[j - 1], polyline[j]];
+          if (Math.abs(y0 - y1) < 0.01 && Math.min(x0, x1) <= middle && middle <= Math.max(x0, x1)) level = y.getValueForPixel(y0);
+        }
+      }
+      levels.push(level === null ? null : Math.round(level * 1000) / 1000);
+    }
+    return levels;
+  }, datasetIndex);
+}
+
+test('each rate is drawn over the interval the solver doses with it', async () => {
+  // 0.3 typed at 10 min and 0 at 30 min: the solver doses from 5 to 25 min.
+  await page.typeKeys(rateField(2), '0.3');
+  await page.typeKeys(rateField(6), '0');
+  await page.driver.executeScript('document.activeElement?.blur()');
+  await page.viewsSettled();
+  const levels = await drawnRateLevels(1);
+  // The solver doses the interval ending at point i with the rate in force at i.
+  const solverRates = await page.withModule('scripts/state/simulationState.js', (m) =>
+    m.state.currentSimulationData.timeline.slice(1).map(({ infusionRate }) => Math.max(0, infusionRate)));
+  assert.equal(levels.length, 60);
+  assert.deepEqual(levels, solverRates);
+  assert.deepEqual(levels.slice(0, 8), [0, 0.3, 0.3, 0.3, 0.3, 0, 0, 0]);
+  await page.session.screenshot('dose-strip-rate-intervals');
 });
 
 // Space on the focused switch: a key press is delivered once, where the harness repeats a click

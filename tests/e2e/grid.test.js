@@ -141,6 +141,32 @@ test('a focused field is never rewritten; it is written once focus has left and 
   assert.equal(await page.value(bolusField(4)), '');
 });
 
+test('a field showing a carried rate takes the focus with its whole text selected: a typed 0 replaces it', async () => {
+  await page.typeKeys(rateField(0), '0.3');
+  await blurAndUpdate();
+  // A real click on the middle of the carried "0.3", then "0": the infusion stops there.
+  await page.click(rateField(3));
+  await page.waitFor(async () => (await page.driver.executeScript(() => {
+    const field = document.activeElement;
+    return field?.selectionStart === 0 && field.selectionEnd === field.value.length && field.value === '0.3';
+  })), 'the carried rate to be selected whole after the click');
+  await page.typeFocused('0');
+  assert.equal(await page.value(rateField(3)), '0');
+  // By key: Tab from the bolus field of 35 min into its carried rate, then "1" replaces it.
+  await page.click(bolusField(2));
+  await page.pressFocused('Tab');
+  await page.waitFor(async () => (await page.driver.executeScript(() => document.activeElement?.id)) === 'rate_2', 'the focus on the rate at 10 min');
+  await page.typeFocused('1');
+  assert.equal(await page.value(rateField(2)), '1');
+  await blurAndUpdate();
+  const cells = await readGrid();
+  assert.deepEqual(cells.slice(0, 5).map((c) => [c.rate, c.explicit]), [['0.3', true], ['0.3', false], ['1', true], ['0', true], ['', false]]);
+  // A typed rate is edited as usual: a click leaves a caret, and a key adds to the text.
+  await page.click(rateField(2));
+  await page.typeFocused('5');
+  assert.ok(['15', '51'].includes(await page.value(rateField(2))), await page.value(rateField(2)));
+});
+
 test('negative entries show as typed; a negative rate carries nothing', async () => {
   await page.type(rateField(0), '0.3');
   await page.type(rateField(5), '-2');

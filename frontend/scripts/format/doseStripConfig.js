@@ -16,8 +16,11 @@ const bolusBar = (mg) => (typeof mg === 'number' && mg > 0 ? mg : null);
 const drawnRate = (rate) => (typeof rate === 'number' && rate > 0 ? rate : 0);
 
 // The rate acting over the interval that ends at point i is the one in force at i: the solver
-// doses the interval from time(i-1) to time(i) at the rate of time(i). Chart.js's 'before' step
-// draws the segment ending at a point at that point's value, which is exactly that rule.
+// doses the interval from time(i-1) to time(i) at the rate of time(i). Chart.js's 'after' step
+// rises or falls at time(i-1) and holds point i's value up to time(i), which is exactly that
+// rule ('before' would hold point i-1's value there, one interval late).
+export const RATE_STEP = 'after';
+
 export function doseSeries(timeline) {
   const events = Array.isArray(timeline) ? timeline : [];
   return {
@@ -83,13 +86,15 @@ function referenceDescription(timeline, unit, t, reference) {
 }
 
 // The tooltip of time point i: its time, its bolus and the rate of the interval that ends there
-// (the rate the grid shows at that point).
+// (the rate the grid shows at that point), with that interval named. The first point ends no
+// interval: its tooltip gives its bolus alone.
 export function doseTooltipLines(timeline, unit, i, t) {
-  const { boluses, rates } = doseSeries(timeline);
-  return [
-    t('models.dose_tooltip_bolus', { mg: boluses[i] ?? 0 }),
-    t('models.dose_tooltip_rate', { rate: rates[i] ?? 0, unit: t(`units.${unit}`) }),
-  ];
+  const { times, boluses, rates } = doseSeries(timeline);
+  const lines = [t('models.dose_tooltip_bolus', { mg: boluses[i] ?? 0 })];
+  if (i > 0 && i < times.length) {
+    lines.push(t('models.dose_tooltip_rate_interval', { rate: rates[i] ?? 0, unit: t(`units.${unit}`), from: times[i - 1], to: times[i] }));
+  }
+  return lines;
 }
 
 // A reference plan's doses as outlines beside the current plan's filled ones: its boluses as
@@ -119,7 +124,7 @@ function referenceDatasets(reference, unit, colours, t) {
       label: name(t('models.dose_rate', { unit: t(`units.${unit}`) })),
       data: reference.doses.rates,
       yAxisID: RATE_AXIS,
-      stepped: 'before',
+      stepped: RATE_STEP,
       borderColor: colours.rate,
       backgroundColor: 'transparent',
       borderWidth: 2,
@@ -168,7 +173,7 @@ export function doseStripConfig({ timeline, unit, colours, t, axisWidths = () =>
           label: t('models.dose_rate', { unit: t(`units.${unit}`) }),
           data: series.rates,
           yAxisID: RATE_AXIS,
-          stepped: 'before',
+          stepped: RATE_STEP,
           borderColor: colours.rate,
           backgroundColor: colours.rate,
           borderWidth: 2,

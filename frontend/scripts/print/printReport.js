@@ -170,6 +170,8 @@ function detailsPage(simulationData) {
   page.append(element('h2', '', t('print.entries_title')));
   const entries = entryRows(simulationData);
   page.append(entries.length > 0 ? table(entries) : element('p', 'print-empty', t('print.no_entries')));
+  // A rate's row is at the end of the interval it doses, which a reader of the table cannot guess.
+  if (entries.length > 0) page.append(element('p', 'print-rate-rule', t('timeline.rate_rule', { interval: state.timerMin })));
   const readouts = readoutsTable();
   if (readouts) page.append(element('h2', '', t('readouts.title')), readouts);
   page.append(element('h2', '', t('print.references_title')), references());

@@ -32,13 +32,20 @@ function config(timeline, unit = INFUSION_UNITS.MG_KG_H, axisWidths) {
   return doseStripConfig({ timeline, unit, colours: COLOURS, t, axisWidths });
 }
 
-// The rate drawn over each interval [time(i-1), time(i)], read the way Chart.js draws a line
-// stepped 'before': the segment ending at point i is drawn at point i's value.
-function drawnIntervals(cfg) {
-  const rate = cfg.data.datasets[RATE_DATASET];
-  assert.equal(rate.stepped, 'before');
+// The level a stepped line holds over the segment from point k to point k+1, as Chart.js 4.4.1
+// draws it (_steppedLineTo): 'after' rises at the segment's start and holds the later point's
+// value, 'before' (and true) holds the earlier point's value and rises at the segment's end.
+function heldLevel(stepped, data, k) {
+  if (stepped === 'after') return data[k + 1];
+  if (stepped === 'before' || stepped === true) return data[k];
+  assert.fail(`a rate step that holds no single level per interval: ${stepped}`);
+}
+
+// The rate drawn over each interval [time(i-1), time(i)] by a dataset's settings.
+function drawnIntervals(cfg, datasetIndex = RATE_DATASET) {
+  const rate = cfg.data.datasets[datasetIndex];
   const times = cfg.data.labels.map((label) => Number.parseFloat(label));
-  return times.slice(1).map((to, k) => [times[k], to, rate.data[k + 1]]);
+  return times.slice(1).map((to, k) => [times[k], to, heldLevel(rate.stepped, rate.data, k)]);
 }
 
 test('bars and steps are the grid entries in each unit, the same figures as typed', () => {
@@ -138,8 +145,10 @@ test('the tooltip gives the time, the bolus and the rate of the interval ending 
   const { tooltip } = config(timeline, INFUSION_UNITS.MCG_KG_MIN).options.plugins;
   const items = [0, 3, 8].map((dataIndex) => ({ datasetIndex: RATE_DATASET, dataIndex }));
   assert.deepEqual(items.map((item) => tooltip.callbacks.title([item])), ['0 min', '15 min', '40 min']);
-  assert.deepEqual(tooltip.callbacks.label(items[0]), ['models.dose_tooltip_bolus|mg=35', 'models.dose_tooltip_rate|rate=0.75|unit=units.mcg_kg_min']);
-  assert.deepEqual(tooltip.callbacks.label(items[2]), ['models.dose_tooltip_bolus|mg=0', 'models.dose_tooltip_rate|rate=0|unit=units.mcg_kg_min']);
+  // The first point ends no interval; every other one names the interval its rate doses.
+  assert.deepEqual(tooltip.callbacks.label(items[0]), ['models.dose_tooltip_bolus|mg=35']);
+  assert.deepEqual(tooltip.callbacks.label(items[1]), ['models.dose_tooltip_bolus|mg=0', 'models.dose_tooltip_rate_interval|rate=0.75|unit=units.mcg_kg_min|from=10|to=15']);
+  assert.deepEqual(tooltip.callbacks.label(items[2]), ['models.dose_tooltip_bolus|mg=0', 'models.dose_tooltip_rate_interval|rate=0|unit=units.mcg_kg_min|from=35|to=40']);
   // One tooltip line set per time point, whether or not a bar stands there.
   assert.equal(tooltip.filter({ datasetIndex: BOLUS_DATASET }), false);
   assert.equal(tooltip.filter({ datasetIndex: RATE_DATASET }), true);
@@ -179,7 +188,9 @@ test("a reference's doses are outlines beside the plan's own, named after it, an
   assert.deepEqual([bars.data, bars.yAxisID, bars.backgroundColor, bars.borderColor], [[null, 20, null, null], 'yBolus', 'transparent', '#b']);
   assert.ok(bars.borderWidth > 0);
   assert.equal(bars.grouped, false, 'at its own time, not set beside the plan\'s bar');
-  assert.deepEqual([steps.data, steps.yAxisID, steps.stepped, steps.borderColor, steps.pointRadius], [[0.3, 0.3, 0.25, null], 'yRate', 'before', '#r', 0]);
+  assert.deepEqual([steps.data, steps.yAxisID, steps.borderColor, steps.pointRadius], [[0.3, 0.3, 0.25, null], 'yRate', '#r', 0]);
+  // Its rates are each over the interval ending at their point, as the plan's are.
+  assert.deepEqual(drawnIntervals(cfg, REFERENCE_RATE_DATASET), [[0, 5, 0.3], [5, 10, 0.25], [10, 15, null]]);
   assert.ok(steps.borderDash.length > 0);
   assert.equal(bars.label, 'models.reference_legend|name=usual|model=models.dose_bolus');
   assert.equal(steps.label, 'models.reference_legend|name=usual|model=models.dose_rate|unit=units.mg_kg_h');

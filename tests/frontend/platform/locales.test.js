@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 193;
+const KEY_COUNT = 194;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -73,13 +73,14 @@ test('placeholders: exactly these keys carry them, in every language', () => {
     'timeline.rate_at': ['{time}', '{unit}'],
     'timeline.rate_acts': ['{from}', '{to}'],
     'timeline.rate_acts_first': ['{from}', '{to}', '{next}'],
+    'timeline.rate_rule': ['{interval}'],
     'readouts.col_below_from': ['{time}'],
     'readouts.col_decrement_from': ['{time}'],
     'models.dose_bolus_at': ['{mg}', '{time}'],
     'models.dose_infusion_run': ['{rate}', '{unit}', '{from}', '{to}'],
     'models.dose_rate': ['{unit}'],
     'models.dose_tooltip_bolus': ['{mg}'],
-    'models.dose_tooltip_rate': ['{rate}', '{unit}'],
+    'models.dose_tooltip_rate_interval': ['{rate}', '{unit}', '{from}', '{to}'],
     'models.zoom_shown': ['{from}', '{to}', '{low}', '{high}'],
     'models.reference_legend': ['{name}', '{model}'],
     'models.reference_forms_differ': ['{name}'],

@@ -312,6 +312,7 @@ function onGridInput(event) {
   const name = field.dataset.field;
   if (idx === undefined || idx === '' || !name) return;
   arrivedField = null;
+  selectedOnFocus = null;
   setTimelineEntry(Number(idx), name, field.value);
 }
 
@@ -383,11 +384,43 @@ function onGridPaste(event) {
   if (reportKey) showPlanMessage(reportKey, true);
 }
 
+// A rate field that shows a carried rate holds no text of the user's: when it takes the focus,
+// by click or by key, its whole text is selected, so that typing replaces the carried figure
+// (a "0" typed to stop a carried 0.3 would otherwise make 0.03 or 0.30 of it). A typed rate
+// is edited as usual.
+export function showsCarriedRate(field, inputs = state.timelineInputs) {
+  if (field?.dataset?.field !== 'perfRate' || field.value === '') return false;
+  const entry = inputs[Number(field.dataset.idx)];
+  return Boolean(entry) && entry.perfRate === '';
+}
+
+// The field whose whole text a focus selected, until the mouse button that focused it is up:
+// the engine's own mouseup would put a caret at the click and undo the selection.
+let selectedOnFocus = null;
+
+function onGridFocusIn(event) {
+  const field = event.target;
+  selectedOnFocus = null;
+  if (!isGridField(field) || !showsCarriedRate(field)) return;
+  field.select();
+  selectedOnFocus = field;
+}
+
+function onGridMouseUp(event) {
+  const field = selectedOnFocus;
+  selectedOnFocus = null;
+  if (!field || event.target !== field || document.activeElement !== field) return;
+  event.preventDefault();
+  if (showsCarriedRate(field)) field.select();
+}
+
 export function attachTimelineGridHandler() {
   const grid = gridContainer();
   if (!grid || handlerAttached) return;
   grid.addEventListener('input', onGridInput);
   grid.addEventListener('pointerdown', forgetArrival);
+  grid.addEventListener('focusin', onGridFocusIn);
+  grid.addEventListener('mouseup', onGridMouseUp);
   grid.addEventListener('focusout', forgetArrival);
   grid.addEventListener('keydown', onGridKeydown);
   grid.addEventListener('paste', onGridPaste);
