@@ -5,9 +5,10 @@
 // ratio is what the page adds, and stays comparable across machines and loads where absolute
 // times do not. Both at the largest grid (interval 1 min, 500 intervals, 501 points) and at the
 // grid the page starts with (61 points), all three models, table open; at both grids also the
-// guard: the rate field against the plain field typed while the chart animates (the chart's
-// animation is what any edit brings, so this ratio is what the rate field's own work adds on
-// top, target <= 1.25x); at the largest grid the memory (PSS) of the engine's processes
+// guard: the rate field, and the patient name field, against the plain field typed while the
+// chart animates (the chart's animation is what any edit brings, so this ratio is what the
+// field's own work adds on top, target <= 1.25x; the name is typed while a rate edit keeps the
+// chart animating, as it is while a plan is being computed); at the largest grid the memory (PSS) of the engine's processes
 // before and after a long run of keystrokes. Measures only; never fails on a figure.
 //
 // Measured in the page: the key's events are raised there (the WebKitGTK driver has no input
@@ -22,7 +23,7 @@
 // quick typing, so the chart's update animation of one keystroke is still running at the next.
 // Each gap is longer by a random part of a slow frame (seeded, the seed printed): with equal gaps
 // the keystrokes fell on the same point of the animation's frames for long stretches, and the
-// median gave that point rather than the frame as a whole. The guard's two fields are typed in
+// median gave that point rather than the frame as a whole. The guard's fields are typed in
 // alternating blocks, so that a change in the machine's speed during the run falls on both.
 //
 // DOSIRIS_BENCH_ENGINES=chromium (or webkit) measures one engine; DOSIRIS_BENCH_KEYSTROKES and
@@ -49,6 +50,7 @@ const BLOCK_WARM_UP = 4;
 const MEMORY_GOAL_PERCENT = 5;
 
 const RATE_FIELD = '#timelineGrid input[data-idx="0"][data-field="perfRate"]';
+const NAME_FIELD = '#patientName';
 // The default grid is the resolution the page starts with (simulationState.js: 5 min, 60 intervals).
 const LARGEST_GRID = { name: 'largest grid', timerMin: 1, timespanCount: 500, goals: { median: 1.25, p95: 1.5 } };
 const DEFAULT_GRID = { name: 'default grid', timerMin: 5, timespanCount: 60, goals: { median: 1.1 } };
@@ -95,11 +97,12 @@ async function setUpGridInPage(timerMin, timespanCount) {
 // Runs in the page: types into one field and times each keystroke to the next painted frame.
 // target: a selector, 'plain' (a field of our own with no handler, typed once the chart has
 // stopped animating) or 'plain-animating' (the same field, the chart animating as it does while
-// the rate is typed). gapMs 0 types at every frame.
-async function typeInPage(target, { keystrokes, warmUp, gapMs, jitterMs = 0, seed = 1 }) {
+// the rate is typed). gapMs 0 types at every frame. animateChart keeps the chart animating while
+// a field of the page is typed, as 'plain-animating' does.
+async function typeInPage(target, { keystrokes, warmUp, gapMs, jitterMs = 0, seed = 1, animateChart = false }) {
   const st = await import(new URL('scripts/state/simulationState.js', document.baseURI).href);
   const plain = target.startsWith('plain');
-  const animating = target === 'plain-animating';
+  const animating = target === 'plain-animating' || animateChart;
   let field;
   if (plain) {
     field = document.createElement('input');
@@ -225,15 +228,16 @@ function printRatios(engine, grid, rate, floor) {
 async function measureGrid(driver, engine, grid) {
   await runInPage(driver, setUpGridInPage, grid.timerMin, grid.timespanCount);
   let run = 0;
-  const timed = (target, keystrokes, warmUp) =>
-    runInPage(driver, typeInPage, target, { keystrokes, warmUp, gapMs: GAP_MS, jitterMs: GAP_JITTER_MS, seed: SEED + run++ });
+  const timed = (target, keystrokes, warmUp, animateChart = false) =>
+    runInPage(driver, typeInPage, target, { keystrokes, warmUp, gapMs: GAP_MS, jitterMs: GAP_JITTER_MS, seed: SEED + run++, animateChart });
   // The floor first: the memory reading that follows the largest grid's runs then comes, as it
   // always has, straight after typing that updates the page.
   const floor = await timed('plain', KEYSTROKES, WARM_UP);
-  const blocks = { rate: [], animating: [] };
+  const blocks = { rate: [], name: [], animating: [] };
   const perBlock = Math.max(1, Math.round(KEYSTROKES / GUARD_BLOCKS));
   for (let block = 0; block < GUARD_BLOCKS; block++) {
     blocks.rate.push(await timed(RATE_FIELD, perBlock, block === 0 ? WARM_UP : BLOCK_WARM_UP));
+    blocks.name.push(await timed(NAME_FIELD, perBlock, block === 0 ? WARM_UP : BLOCK_WARM_UP, true));
     blocks.animating.push(await timed('plain-animating', perBlock, block === 0 ? WARM_UP : BLOCK_WARM_UP));
   }
   const joined = (runs) => ({
@@ -243,19 +247,22 @@ async function measureGrid(driver, engine, grid) {
     handler: runs.flatMap((r) => r.handler),
   });
   const rate = joined(blocks.rate);
+  const name = joined(blocks.name);
   const animating = joined(blocks.animating);
   console.log(`${engine.padEnd(8)} ${grid.name}: ${rate.points} points, table rows: ${rate.rows}, all three models`);
   printTimes(engine, grid, 'rate field at 0 min (all updates)', rate);
+  printTimes(engine, grid, 'patient name, chart animating', name);
   printTimes(engine, grid, 'plain text field, no handler', floor);
   printTimes(engine, grid, 'plain text field, chart animating', animating);
   printRatios(engine, grid, rate, floor);
-  printGuard(engine, grid, rate, animating);
+  printGuard(engine, grid, 'rate field', rate, animating);
+  printGuard(engine, grid, 'name field', name, animating);
 }
 
-function printGuard(engine, grid, rate, animating) {
-  const ratio = (marks) => (summary(rate[marks]).median / summary(animating[marks]).median).toFixed(2);
+function printGuard(engine, grid, what, typed, animating) {
+  const ratio = (marks) => (summary(typed[marks]).median / summary(animating[marks]).median).toFixed(2);
   console.log(
-    `${engine.padEnd(8)} ${grid.name}: keystroke guard, rate field / plain field while the chart animates, median` +
+    `${engine.padEnd(8)} ${grid.name}: keystroke guard, ${what} / plain field while the chart animates, median` +
       ` x${ratio('latencies')} (target ≤ ${ANIMATING_GUARD_TARGET}×); by the message alone x${ratio('messageLatencies')}`,
   );
 }
@@ -311,7 +318,7 @@ if (engines.length === 0) console.log('keystroke bench: no build found, nothing 
 console.log(
   'keystroke bench: key event to next painted frame in the 0 min rate field, as ratios against the floor' +
     ' (a plain text field with no handler, nothing animating, measured in the same run, page and grid);' +
-    ` ${KEYSTROKES} keystrokes per field, ${GAP_MS} to ${GAP_MS + GAP_JITTER_MS} ms apart (seed ${SEED}), the guard's two fields` +
+    ` ${KEYSTROKES} keystrokes per field, ${GAP_MS} to ${GAP_MS + GAP_JITTER_MS} ms apart (seed ${SEED}), the guard's fields` +
     ` in ${GUARD_BLOCKS} alternating blocks; PSS of the engine's processes before and after` +
     ` ${MEMORY_KEYSTROKES.toLocaleString('en-US')} keystrokes at the largest grid`,
 );

@@ -2,15 +2,11 @@
 // parsed, hands the views to the simulation state and attaches every control's handler once.
 import { MODES } from './engine/pkCore.js';
 import {
-  state,
   setViews,
   setControlReader,
   setMode,
-  rebuildTimeline,
   resetTimeline,
-  readPositiveInt,
   updateSimulation,
-  MAX_TIMESPAN_COUNT,
   MODEL_SERIES,
 } from './state/simulationState.js';
 import { initI18n, getCurrentLang } from './platform/i18n.js';
@@ -40,7 +36,8 @@ import {
   nameModelInfoButtons,
   infoButtonIdOf,
 } from './views/windowView.js';
-import { enforceIntegerInput, onFieldCommit } from './views/integerField.js';
+import { attachResolutionFields } from './views/resolutionFields.js';
+import { askConfirmation } from './views/confirmDialog.js';
 import {
   applyPlan,
   attachPlanHandlers,
@@ -48,32 +45,23 @@ import {
   markPlanSaved,
   openPlanAtStart,
   requestPlanAtStart,
+  setReplaceQuestion,
+  REPLACE_QUESTION,
 } from './plan/planSession.js';
 import { attachUndoHandlers } from './plan/undoHistory.js';
+import { attachRecovery, relabelRecoveryStatus, restoreAtStart } from './plan/recoverySession.js';
+import { askRecovery, showRecoveryStatus } from './views/recoveryView.js';
 import { byId, windowControls } from './platform/controls.js';
 
 const hasDocument = typeof document !== 'undefined';
 
-
-function onIntervalChange(event) {
-  const field = event.currentTarget;
-  state.timerMin = readPositiveInt(field.value, state.timerMin);
-  field.value = String(state.timerMin);
-  rebuildTimeline();
-}
-
-function onIntervalCountChange(event) {
-  const field = event.currentTarget;
-  state.timespanCount = readPositiveInt(field.value, state.timespanCount, MAX_TIMESPAN_COUNT);
-  field.value = String(state.timespanCount);
-  rebuildTimeline();
-}
 
 async function onLanguageChange(event) {
   await initI18n(event.currentTarget.value);
   updateVersionDisplay();
   relabelTimelineGrid();
   updateDynamicLabels();
+  relabelRecoveryStatus();
   updateSimulation();
 }
 
@@ -89,7 +77,9 @@ function setupEventListeners() {
   attachTimelineGridHandler();
   byId('btnEsk')?.addEventListener('click', () => setMode(MODES.ESKETAMINE));
   byId('btnRac')?.addEventListener('click', () => setMode(MODES.RACEMIQUE));
-  for (const id of ['patientName', 'patientWeight', 'infusionUnitSelect', ...MODEL_SERIES.map(({ switchId }) => switchId)]) {
+  // The patient's name enters no computation: its typing runs no update (the plan, the undo step
+  // and the print read the field itself when they need it).
+  for (const id of ['patientWeight', 'infusionUnitSelect', ...MODEL_SERIES.map(({ switchId }) => switchId)]) {
     const control = byId(id);
     if (!control) continue;
     control.addEventListener('input', () => updateSimulation());
@@ -98,8 +88,16 @@ function setupEventListeners() {
   byId('btnRaz')?.addEventListener('click', () => resetTimeline());
   byId('btnExportCSVNav')?.addEventListener('click', () => triggerExport());
   byId('btnExportCSV')?.addEventListener('click', () => triggerExport());
+  setReplaceQuestion(() => askConfirmation(REPLACE_QUESTION));
   attachPlanHandlers();
-  setViews({ planChanged: attachUndoHandlers({ readPlan: currentPlan, applyPlan }) });
+  const undoAfterUpdate = attachUndoHandlers({ readPlan: currentPlan, applyPlan });
+  const recoveryAfterUpdate = attachRecovery({ showStatus: showRecoveryStatus });
+  setViews({
+    planChanged: () => {
+      undoAfterUpdate();
+      recoveryAfterUpdate();
+    },
+  });
 }
 
 // The calculator, target mode, the model cards and the printed report are not part of the first
@@ -188,18 +186,7 @@ async function startUp() {
     selectTextSize.value = getStoredTextSize();
     selectTextSize.addEventListener('change', onTextSizeChange);
   }
-  const timerInput = byId('timerInput');
-  if (timerInput) {
-    timerInput.value = String(state.timerMin);
-    enforceIntegerInput(timerInput);
-    onFieldCommit(timerInput, onIntervalChange);
-  }
-  const timespanInput = byId('timespanInput');
-  if (timespanInput) {
-    timespanInput.value = String(state.timespanCount);
-    enforceIntegerInput(timespanInput);
-    onFieldCommit(timespanInput, onIntervalCountChange);
-  }
+  attachResolutionFields();
 
   initChart();
   initDoseStrip();
@@ -215,6 +202,8 @@ async function startUp() {
   drawDoseStripNow();
   // The screen as started is the baseline for unsaved changes; a plan named at start replaces it.
   markPlanSaved();
+  // A plan kept for recovery comes before the one named at start.
+  await restoreAtStart({ ask: askRecovery });
   await openPlanAtStart(planAtStart);
   // Tests wait on this rather than on some text that start-up happens to change.
   document.documentElement.dataset.appReady = 'true';
