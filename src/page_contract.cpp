@@ -17,6 +17,8 @@ std::string_view event_name(PageEvent event) {
       return "dosiris-plan-dropped";
     case PageEvent::plan_downloaded:
       return "dosiris-plan-downloaded";
+    case PageEvent::print_failed:
+      return "dosiris-print-failed";
   }
   return {};
 }

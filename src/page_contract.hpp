@@ -27,6 +27,7 @@ bool close_needs_question(std::optional<std::string_view> answer_json);
 enum class PageEvent {
   plan_dropped,     // a file was dropped on the window: fetch it at plan_at_start_path
   plan_downloaded,  // the plan handed over as a download was written where the user chose
+  print_failed,     // a print failed, or its file came out blank
 };
 
 std::string_view event_name(PageEvent event);

@@ -25,6 +25,7 @@ add_library(dosiris_platform_free STATIC
   ${host_dir}/host_texts.cpp
   ${host_dir}/page_contract.cpp
   ${host_dir}/plan_at_start.cpp
+  ${host_dir}/printed_document.cpp
   ${host_dir}/private_origin.cpp
   ${host_dir}/run.cpp)
 target_include_directories(dosiris_platform_free PUBLIC ${host_dir})

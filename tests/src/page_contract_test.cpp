@@ -25,15 +25,19 @@ std::string page_source(std::string_view file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-constexpr std::array all_events{PageEvent::plan_dropped, PageEvent::plan_downloaded};
+// Each event the host sends, with the page's module that listens for it.
+constexpr std::array all_events{
+    std::pair{PageEvent::plan_dropped, "plan/planSession.js"},
+    std::pair{PageEvent::plan_downloaded, "plan/planSession.js"},
+    std::pair{PageEvent::print_failed, "print/printReport.js"},
+};
 
 TEST(PageContract, ThePageListensForEveryEventTheHostSends) {
-  const std::string session = page_source("plan/planSession.js");
   std::set<std::string_view> names;
-  for (const auto event : all_events) {
+  for (const auto& [event, listener] : all_events) {
     const std::string_view name = dosiris::event_name(event);
     names.insert(name);
-    EXPECT_NE(session.find("addEventListener('" + std::string(name) + "'"), std::string::npos) << name;
+    EXPECT_NE(page_source(listener).find("addEventListener('" + std::string(name) + "'"), std::string::npos) << name;
     // The script dispatches exactly that name on the page's window.
     const std::string script = dosiris::dispatch_script(event);
     EXPECT_TRUE(script.starts_with("window.dispatchEvent(")) << script;

@@ -202,10 +202,28 @@ export function preparePrintReport() {
   return true;
 }
 
+// The desktop host says when a print failed or its file came out without a mark on it; the line
+// stays until the next print.
+const FAILURE_ID = 'printStatus';
+
+function showPrintFailure() {
+  const line = byId(FAILURE_ID);
+  if (!line) return;
+  line.dataset.i18n = 'print.failed';
+  line.textContent = t('print.failed');
+  line.hidden = false;
+}
+
+function clearPrintFailure() {
+  const line = byId(FAILURE_ID);
+  if (line) line.hidden = true;
+}
+
 // window.print() raises "beforeprint" itself (where the engine does): the report is already built.
 let printing = false;
 
 export function printReport() {
+  clearPrintFailure();
   preparePrintReport();
   printing = true;
   try {
@@ -216,13 +234,16 @@ export function printReport() {
 }
 
 function onBeforePrint() {
-  if (!printing) preparePrintReport();
+  if (printing) return;
+  clearPrintFailure();
+  preparePrintReport();
 }
 
 export function initPrintUI() {
   if (typeof window === 'undefined') return;
   byId('btnPrint')?.addEventListener('click', () => printReport());
   window.addEventListener('beforeprint', onBeforePrint);
+  window.addEventListener('dosiris-print-failed', showPrintFailure);
   // WebKitGTK has no print shortcut of its own, and a browser's would print before the report
   // is ready: Ctrl+P is the Print button.
   document.addEventListener('keydown', (event) => {
