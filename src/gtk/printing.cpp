@@ -50,8 +50,16 @@ Ref<GtkPageSetup> upright_page_setup(GtkPageSetup* setup) {
   return upright;
 }
 
+// The settings say the same as the page setup: pages are laid out from both.
 void turn_upright(WebKitPrintOperation* operation) {
-  webkit_print_operation_set_page_setup(operation, upright_page_setup(webkit_print_operation_get_page_setup(operation)).get());
+  const auto upright = upright_page_setup(webkit_print_operation_get_page_setup(operation));
+  webkit_print_operation_set_page_setup(operation, upright.get());
+  GtkPrintSettings* chosen = webkit_print_operation_get_print_settings(operation);
+  if (chosen == nullptr) return;
+  const auto settings = adopt(gtk_print_settings_copy(chosen));
+  gtk_print_settings_set_orientation(settings.get(), gtk_page_setup_get_orientation(upright.get()));
+  gtk_print_settings_set_paper_size(settings.get(), gtk_page_setup_get_paper_size(upright.get()));
+  webkit_print_operation_set_print_settings(operation, settings.get());
 }
 
 constexpr const char* failed_key = "dosiris-print-failed";
