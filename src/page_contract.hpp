@@ -41,4 +41,16 @@ inline constexpr std::string_view plan_at_start_path = "/plan-at-start";
 inline constexpr std::string_view plan_media_type = "application/x-dosiris-plan";
 inline constexpr std::size_t max_plan_bytes = 1024 * 1024;
 
+// The recovery copy of each window's plan, kept by the host (recovery_requests.hpp). The page
+// posts its copy to recovery_own_path and removes it at recovery_own_remove_path; a GET of
+// recovery_own_path answers the window's own copy once after its web process was lost. Copies
+// left by windows that no longer run are listed at recovery_left_path (a JSON array of names,
+// newest first), each read at recovery_left_path + "/" + name and answered with
+// recovery_discard_action (restored or discarded) or recovery_set_aside_action (refused).
+inline constexpr std::string_view recovery_own_path = "/recovery/own";
+inline constexpr std::string_view recovery_own_remove_path = "/recovery/own/remove";
+inline constexpr std::string_view recovery_left_path = "/recovery/left";
+inline constexpr std::string_view recovery_discard_action = "/discard";
+inline constexpr std::string_view recovery_set_aside_action = "/set-aside";
+
 }  // namespace dosiris

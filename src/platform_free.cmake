@@ -16,8 +16,8 @@ if(NOT TARGET dosiris_warnings)
 endif()
 
 # No toolkit and no web view: serving the embedded front end, the application context and the
-# start sequence, the plan handed over at start, what the host and the page say to each other and
-# the host's own texts.
+# start sequence, the plan handed over at start, what the host and the page say to each other, the
+# recovery copies and the host's own texts.
 add_library(dosiris_platform_free STATIC
   ${host_dir}/app_context.cpp
   ${host_dir}/content_type.cpp
@@ -27,6 +27,8 @@ add_library(dosiris_platform_free STATIC
   ${host_dir}/plan_at_start.cpp
   ${host_dir}/printed_document.cpp
   ${host_dir}/private_origin.cpp
+  ${host_dir}/recovery_requests.cpp
+  ${host_dir}/recovery_store.cpp
   ${host_dir}/run.cpp)
 target_include_directories(dosiris_platform_free PUBLIC ${host_dir})
 target_link_libraries(dosiris_platform_free PUBLIC ${DOSIRIS_BROTLI_DECODER} Threads::Threads PRIVATE dosiris_warnings)

@@ -5,12 +5,35 @@
 #include "app_context.hpp"
 #include "gtk/gobject_handle.hpp"
 #include "gtk/shell_gtk.hpp"
+#include "recovery_requests.hpp"
+#include "recovery_store.hpp"
 
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace dosiris::gtk {
+
+// The recovery copy of one web view's plan.
+struct ViewRecovery {
+  RecoveryWindow window;
+  RecoveryStore* store;  // one of the host's stores; null when none could be named
+  std::deque<std::chrono::steady_clock::time_point> losses;  // recent losses of its web process
+};
+
+// A folder of the host's own for the copies of WebDriver windows, which keep nothing: removed with
+// the host, so no later run ever finds their copies.
+struct ScratchFolder {
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+  std::filesystem::path path;
+};
 
 struct Host final : ShellControl {
   Host(const AppContext& app_context, ShellExtension* shell_extension)
@@ -38,6 +61,14 @@ struct Host final : ShellControl {
   Ref<WebKitWebContext> web_context;  // its website data persist in the profile folder
   Ref<WebKitSettings> settings;
   std::vector<GtkWindow*> windows;  // owned by GTK's list of toplevels
+  // The recovery copies: of app windows in the user's state folder, of WebDriver windows in a
+  // scratch folder. Made with the first window of their kind.
+  std::optional<RecoveryStore> recovery;
+  bool recovery_opened = false;
+  std::optional<ScratchFolder> scratch_folder;
+  std::optional<RecoveryStore> scratch_recovery;
+  std::map<WebKitWebView*, ViewRecovery> recovery_views;
+  int window_count = 0;
   std::vector<SignalConnection> connections;  // last: disconnected first
 };
 
@@ -47,5 +78,12 @@ void apply_navigation_policy(Host& host, WebKitWebView* view);   // navigation_p
 void watch_downloads(Host& host);                                 // downloads.cpp
 void watch_printing(Host& host, WebKitWebView* view);            // printing.cpp
 void close_all_windows(Host& host);                              // window.cpp
+void watch_recovery(Host& host, WebKitWebView* view, WindowKind kind);  // recovery.cpp
+// The answer to a recovery request of `request`'s view; nullopt for every other path.
+std::optional<PlanResponse> answer_recovery(Host& host, WebKitURISchemeRequest* request);
+// Each window's data under this key points at its host.
+inline constexpr const char* host_key = "dosiris-host";
+// The window is closed with its plan saved or discarded: its copy goes.
+void forget_recovery_copy(GtkWindow* window);
 
 }  // namespace dosiris::gtk

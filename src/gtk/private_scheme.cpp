@@ -1,5 +1,6 @@
 // The private origin (dosiris://localhost/): every request the web view makes to it is answered by
-// serve() from the embedded table, except the one path that hands over the plan named at start.
+// serve() from the embedded table, except the paths of the recovery copy and the one that hands
+// over the plan named at start.
 // WebKitGTK will not let an application handle "http", so the origin is this custom scheme, which
 // it treats as a secure context.
 #include "gtk/host.hpp"
@@ -43,6 +44,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* host = static_cast<Host*>(data);
   const char* raw_path = webkit_uri_scheme_request_get_path(request);
   const std::string_view path = raw_path != nullptr ? raw_path : "";
+  if (auto recovery = answer_recovery(*host, request)) {
+    finish(request, recovery->status, recovery->content_type, std::move(recovery->body));
+    return;
+  }
   if (auto plan = answer_plan_request(path, host->pending_plan)) {
     finish(request, plan->status, plan->content_type, std::move(plan->body));
     return;

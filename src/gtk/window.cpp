@@ -64,7 +64,9 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
 void on_unanswered_close_answer(GtkDialog* ask, int response, gpointer data) {
   auto* window = static_cast<GtkWindow*>(data);
   gtk_widget_destroy(GTK_WIDGET(ask));
-  if (response == GTK_RESPONSE_ACCEPT) gtk_widget_destroy(GTK_WIDGET(window));
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  forget_recovery_copy(window);
+  gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 void ask_then_close(GtkWindow* window) {
@@ -90,6 +92,7 @@ void on_unsaved_plan_answer(GObject* view, GAsyncResult* result, gpointer data) 
     ask_then_close(window.get());
     return;
   }
+  forget_recovery_copy(window.get());
   gtk_widget_destroy(GTK_WIDGET(window.get()));
 }
 
@@ -127,6 +130,7 @@ WebKitWebView* Host::open_window(WindowKind kind) {
 
   apply_navigation_policy(*this, view);
   watch_printing(*this, view);
+  watch_recovery(*this, view, kind);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), nullptr);
   // A WebDriver session answers the page's dialogs itself.
   if (kind == WindowKind::app) g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
@@ -137,6 +141,7 @@ WebKitWebView* Host::open_window(WindowKind kind) {
   gtk_window_set_default_size(window, config.content_width, config.content_height);
   gtk_window_set_icon_name(window, std::string(context.icon.icon_name).c_str());
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_object_set_data(G_OBJECT(window), host_key, this);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), nullptr);
   connect(window, "destroy", on_window_destroy);
   windows.push_back(window);

@@ -19,7 +19,8 @@ add_executable(host_unit_tests
   ${host_tests_dir}/page_contract_test.cpp
   ${host_tests_dir}/plan_at_start_test.cpp
   ${host_tests_dir}/printed_document_test.cpp
-  ${host_tests_dir}/private_origin_test.cpp)
+  ${host_tests_dir}/private_origin_test.cpp
+  ${host_tests_dir}/recovery_store_test.cpp)
 target_compile_definitions(host_unit_tests PRIVATE
   DOSIRIS_FRONTEND_DIST_DIR="${DOSIRIS_TEST_PATH_PREFIX}${DOSIRIS_FRONTEND_DIST_DIR}"
   # The page's own sources, which the page-contract test reads as text.

@@ -25,6 +25,27 @@ const MESSAGE_SHOWN_MS = 10000;
 // The serialised plan as last saved or opened; null until start-up has taken the first one.
 let savedPlanText = null;
 let messageTimer = null;
+// The name of the file the plan on screen came from, null for a plan never opened from one.
+let sourceFileName = null;
+// Told whenever the plan counts as saved again (saved, opened, or written by the host).
+const savedListeners = [];
+
+export function onPlanSaved(listener) {
+  savedListeners.push(listener);
+}
+
+function rememberSaved(text) {
+  savedPlanText = text;
+  for (const listener of savedListeners) listener();
+}
+
+export function planSourceFile() {
+  return sourceFileName;
+}
+
+export function setPlanSourceFile(name) {
+  sourceFileName = name ?? null;
+}
 
 
 export function currentPlan() {
@@ -61,7 +82,7 @@ export function applyPlan(plan) {
 }
 
 export function markPlanSaved() {
-  savedPlanText = serialisePlan(currentPlan());
+  rememberSaved(serialisePlan(currentPlan()));
 }
 
 export function hasUnsavedChanges() {
@@ -97,7 +118,7 @@ export async function savePlan() {
     mediaType: PLAN_MEDIA_TYPE,
     extension: PLAN_EXTENSION,
   });
-  if (outcome === SAVE_OUTCOMES.SAVED) savedPlanText = text;
+  if (outcome === SAVE_OUTCOMES.SAVED) rememberSaved(text);
   if (outcome === SAVE_OUTCOMES.DOWNLOADED) planAwaitingDownload = text;
   return outcome;
 }
@@ -134,7 +155,9 @@ async function readPlanFile(file) {
 
 export async function openPlanFile(file) {
   if (!file) return false;
-  return openCheckedPlan(await readPlanFile(file));
+  const opened = await openCheckedPlan(await readPlanFile(file));
+  if (opened) sourceFileName = file.name;
+  return opened;
 }
 
 // A plan taken as the reference to compare with. A refused file is told with the plan file's own
@@ -194,7 +217,7 @@ export function attachPlanHandlers() {
   window.addEventListener('dosiris-plan-dropped', () => void openPlanAtStart());
   window.addEventListener('dosiris-plan-downloaded', () => {
     if (planAwaitingDownload === null) return;
-    savedPlanText = planAwaitingDownload;
+    rememberSaved(planAwaitingDownload);
     planAwaitingDownload = null;
   });
   // The desktop host asks this when its window is closed, rather than trusting the before-unload

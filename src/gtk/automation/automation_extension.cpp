@@ -143,7 +143,7 @@ void AutomationExtension::shell_stopping() {
 
 void AutomationExtension::on_load_finished(WebKitWebView* view) {
   if (options_.report_timing) print_line("dosiris-timing load " + std::to_string(monotonic_ns()));
-  if (!options_.test_script || test_script_started_) return;
+  if (!options_.test_script || (test_script_started_ && !options_.test_script_every_load)) return;
   test_script_started_ = true;
   webkit_web_view_call_async_javascript_function(view, options_.test_script->c_str(), -1, nullptr, nullptr,
                                                  nullptr, nullptr, on_test_script_done, nullptr);

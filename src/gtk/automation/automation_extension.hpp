@@ -18,6 +18,7 @@ struct AutomationOptions {
   std::optional<std::filesystem::path> download_folder;
   std::optional<std::filesystem::path> print_pdf;  // every print goes into this file, no dialog
   std::optional<std::string> test_script;          // async function body
+  bool test_script_every_load = false;             // run again after each load (a reloaded page)
   bool report_timing = false;
   bool minimal_page = false;
   std::optional<WebKitHardwareAccelerationPolicy> acceleration;

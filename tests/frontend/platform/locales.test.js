@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 194;
+const KEY_COUNT = 208;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -87,6 +87,14 @@ test('placeholders: exactly these keys carry them, in every language', () => {
     'readouts.reference_col': ['{model}'],
     'readouts.reference_col_from': ['{model}', '{time}'],
     'print.reference_line': ['{name}'],
+    'plan.recovery_patient': ['{name}'],
+    'plan.recovery_weight': ['{weight}'],
+    'plan.recovery_form': ['{form}'],
+    'plan.recovery_changed': ['{time}'],
+    'plan.recovery_source': ['{file}'],
+    'plan.recovery_lost_display': ['{time}'],
+    'plan.recovery_not_kept': ['{reason}'],
+    'plan.recovery_set_aside': ['{reason}'],
   };
   for (const lang of LANGS) {
     for (const key of keysOf(catalogues[lang])) {
