@@ -257,3 +257,21 @@ test('a print started in the same task as an edit prints the readouts of the edi
   const card = await page.texts('#readoutsBody td[data-model="kamp"]');
   assert.deepEqual(card, Object.values(KAMP_35_MG_READOUTS), 'the card shows the same figures a frame later');
 });
+
+// The desktop host tells the page when a print failed or its file came out blank: the page says so
+// in its language, as an alert, until the next print.
+test('a failed print is told in the page, in each language, until the next print', async () => {
+  for (const lang of ['fr', 'en', 'cn']) {
+    await page.open({ storage: { dosiris_lang: lang, dosiris_theme: 'dark' } });
+    // The report's module loads once the page is idle; the host only speaks after a print.
+    await page.waitFor(async () => {
+      await page.driver.executeScript("window.dispatchEvent(new Event('dosiris-print-failed'))");
+      return page.isShown('printStatus');
+    }, 'the print failure to be told');
+    assert.equal(await page.text('printStatus'), catalogue(lang).print.failed, lang);
+    assert.equal(await page.attribute('printStatus', 'role'), 'alert');
+  }
+  if (ENGINE === 'webkit') await printWebKit('button');
+  else await printChromium();
+  assert.equal(await page.isShown('printStatus'), false, 'a new print clears the line');
+});
