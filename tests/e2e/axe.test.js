@@ -44,10 +44,15 @@ const STATES = [
   { language: 'fr', theme: 'light', textSize: 200, dialog: 'calculator' },
   // A reference plan of the other form: its dashed curves, readouts and the notice shown.
   { language: 'en', theme: 'dark', reference: 'RACEMIQUE' },
+  // The line that says a print failed, as the desktop host has it shown.
+  { language: 'cn', theme: 'light', printFailure: true },
+  { language: 'fr', theme: 'contrast', printFailure: true },
 ];
 
-const stateName = ({ language, theme, dialog, textSize, reference }) =>
-  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`].filter(Boolean).join(', ');
+const stateName = ({ language, theme, dialog, textSize, reference, printFailure }) =>
+  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told']
+    .filter(Boolean)
+    .join(', ');
 
 const page = sessionPerFile();
 
@@ -69,11 +74,11 @@ let shown = { startedWith: null, dialog: null };
 
 // Brings the window into one state of the table: a fresh start-up with its preferences, unless
 // the window already started with them, where only the dialog open changes.
-async function setUpState({ language, theme, dialog, textSize, reference }) {
+async function setUpState({ language, theme, dialog, textSize, reference, printFailure }) {
   const storage = { dosiris_lang: language, dosiris_theme: theme };
   if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
   // A reference is part of what the window started with: a row without one starts afresh.
-  const startedWith = JSON.stringify({ storage, reference });
+  const startedWith = JSON.stringify({ storage, reference, printFailure });
   // Known again only once this row is set up: after a failed row the next one starts afresh.
   const previous = shown;
   shown = { startedWith: null, dialog: null };
@@ -95,6 +100,13 @@ async function setUpState({ language, theme, dialog, textSize, reference }) {
     }, referencePlan(reference));
     await page.waitFor(() => page.isShown('btnCompareClear'), 'the reference to be shown');
     await page.viewsSettled();
+  }
+  if (printFailure) {
+    // The report's module, which listens, loads once the page is idle.
+    await page.waitFor(async () => {
+      await page.driver.executeScript("window.dispatchEvent(new Event('dosiris-print-failed'))");
+      return page.isShown('printStatus');
+    }, 'the print failure line');
   }
   if (dialog) {
     const { opener, overlay } = DIALOGS[dialog];

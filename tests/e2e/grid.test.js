@@ -201,17 +201,19 @@ test('a focused cell is outlined in amber with a soft glow', async () => {
   assert.match(glow, /rgba\(245, 158, 11, 0\.15\).*10px|10px.*rgba\(245, 158, 11, 0\.15\)/);
 });
 
-test('resolution changes rebuild the grid empty', async () => {
+test('resolution changes rebuild the grid with the entries still on a time point', async () => {
   await page.type(rateField(0), '0.3');
   await page.type('timerInput', '10', { confirm: true });
   let cells = await readGrid();
   assert.equal(cells.length, 61);
   assert.deepEqual([cells[0].heading, cells[60].heading], ['0 min', '600 min']);
-  assert.ok(cells.every((c) => c.rate === '' && c.bolus === '' && c.carried));
+  assert.deepEqual([cells[0].rate, cells[0].carried], ['0.3', false]);
+  assert.ok(cells.slice(1).every((c) => c.rate === '0.3' && c.bolus === '' && c.carried));
 
   await page.type('timespanInput', '1', { confirm: true });
   cells = await readGrid();
   assert.deepEqual(cells.map((c) => c.heading), ['0 min', '10 min']);
+  assert.deepEqual(cells.map((c) => [c.rate, c.carried]), [['0.3', false], ['0.3', true]]);
   const grid = await page.rect('timelineGrid');
   const first = await page.rect('#timelineGrid > :first-child');
   const second = await page.rect('#timelineGrid > :last-child');
@@ -225,6 +227,8 @@ test('cells shown again after a smaller grid take the language, times and emptin
   await page.type(bolusField(40), '12,5');
   await page.type(rateField(40), '0.3');
   await page.type('timespanInput', '1', { confirm: true });
+  await page.waitFor(() => page.isShown('btnConfirmAccept'), 'the question before dropping the entry at 200 min');
+  await page.click('btnConfirmAccept');
   await page.select('selectLang', 'en');
   await page.waitFor(async () => (await readGrid())[0].captions[1] === 'Infusion rate', 'the English captions', 5000);
   await page.type('timerInput', '10', { confirm: true });

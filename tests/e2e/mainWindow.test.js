@@ -198,8 +198,8 @@ test('the resolution fields keep digits only and fall back to the value in force
   ];
   for (const [field, typed, whileTyping, confirmed, timerMin, timespanCount] of cases) {
     const where = `${field} ${JSON.stringify(typed)}`;
-    // An entry that every confirmation must erase, also when the value stays the same.
-    await simulation((m) => m.setTimelineEntry(1, 'bolusMg', '12'));
+    // An entry at 0 min, a time point of every resolution: every confirmation keeps it.
+    await simulation((m) => m.setTimelineEntry(0, 'bolusMg', '12'));
     await page.type(field, typed);
     assert.equal(await page.value(field), whileTyping, where);
     await page.confirm(field);
@@ -209,9 +209,9 @@ test('the resolution fields keep digits only and fall back to the value in force
       timespanCount: m.state.timespanCount,
       points: m.state.timelineInputs.length,
       last: m.state.timelineInputs.at(-1).time,
-      entry: m.state.timelineInputs[1].bolusMg,
+      entry: m.state.timelineInputs[0].bolusMg,
     }));
-    assert.deepEqual(now, { timerMin, timespanCount, points: timespanCount + 1, last: timerMin * timespanCount, entry: 0 }, where);
+    assert.deepEqual(now, { timerMin, timespanCount, points: timespanCount + 1, last: timerMin * timespanCount, entry: 12 }, where);
   }
   assert.equal(await page.text('totalTimespanDisplay'), 'Durée totale : 60000 min');
   assert.equal(await page.text(TIMELINE_TITLE), 'Saisie Chronologique Doses & Perfusion (0 - 60000 min)');

@@ -161,12 +161,65 @@ test('save, reset, open: the identical screen, in both ways of opening', async (
     await setSwitch('chkClements', true);
     assert.notDeepEqual(await screen(), entered);
 
+    // The reset plan is unsaved: opening asks first.
     await giveFile(how, saved.name, saved.text);
+    await answerReplaceQuestion('btnConfirmAccept');
     await waitForMessage('Plan opened.');
     assert.deepEqual(await screen(), entered, `opened through ${how}`);
     assert.equal(await unsaved(), false, 'opening clears the unsaved mark');
   }
   assert.match(await page.driver.getCurrentUrl(), /^(dosiris:|http:\/\/127\.0\.0\.1)/, 'the drop never navigated');
+});
+
+async function replaceQuestion() {
+  return page.driver.executeScript(`
+    const overlay = document.getElementById('modalConfirm');
+    if (overlay.classList.contains('hidden')) return null;
+    return {
+      title: document.getElementById('confirmTitle').textContent,
+      buttons: [...overlay.querySelectorAll('button')].map((b) => b.textContent),
+      focused: document.activeElement?.id,
+    };`);
+}
+
+// Waits for the question before replacing unsaved changes, checks it, and answers with a click.
+async function answerReplaceQuestion(button) {
+  await page.waitFor(async () => (await replaceQuestion()) !== null, 'the question before replacing the plan');
+  assert.deepEqual(await replaceQuestion(), {
+    title: 'Open another plan without saving this one?',
+    buttons: ['Go back to the plan', 'Open without saving'],
+    focused: 'btnConfirmCancel',
+  });
+  await page.click(button);
+  await page.waitFor(async () => (await replaceQuestion()) === null, 'the question to close');
+}
+
+test('opening a plan over unsaved changes asks first: going back keeps them, by the button, a drop or the keyboard', async () => {
+  const other = JSON.stringify({
+    format: 'dosiris-plan', version: 1, patient: { name: 'Other', weight: '60' }, infusionUnit: 'mg_h', mode: 'RACEMIQUE',
+    timeline: { interval: 10, count: 6 }, models: { domino: true, clements: true, kamp: true }, entries: [{ time: 0, bolusMg: 20 }],
+  });
+  await enterPlan();
+  const before = await screen();
+  for (const how of ['input', 'drop']) {
+    await giveFile(how, 'other.dosiris', other);
+    await answerReplaceQuestion('btnConfirmCancel');
+    assert.deepEqual(await screen(), before, `kept after ${how}`);
+    assert.equal(await unsaved(), true);
+  }
+  // Enter on the focused Cancel, then Escape: the plan stays each time.
+  for (const key of ['Enter', 'Escape']) {
+    await giveFile('input', 'other.dosiris', other);
+    await page.waitFor(async () => (await replaceQuestion())?.focused === 'btnConfirmCancel', 'the question, Cancel focused');
+    await page.pressFocused(key);
+    await page.waitFor(async () => (await replaceQuestion()) === null, `${key} to close the question`);
+    assert.deepEqual(await screen(), before, `kept after ${key}`);
+  }
+  await giveFile('drop', 'other.dosiris', other);
+  await answerReplaceQuestion('btnConfirmAccept');
+  await waitForMessage('Plan opened.');
+  assert.equal(await page.value('patientName'), 'Other');
+  assert.equal(await unsaved(), false);
 });
 
 test('a bad file leaves the plan as it was and says why, in the current language', async () => {

@@ -123,13 +123,28 @@ export async function savePlan() {
   return outcome;
 }
 
-// A checked plan applied, or the reason it was refused told; a refused file leaves everything as
-// it was. Returns whether the plan was opened.
-function openCheckedPlan(result) {
+// The question before an opened plan replaces unsaved changes: () => Promise<boolean>, true to go
+// ahead. app.js hands over the window's dialog; until then unsaved changes are never replaced.
+export const REPLACE_QUESTION = Object.freeze({
+  title: 'plan.replace_title',
+  message: 'plan.replace_message',
+  accept: 'plan.replace_accept',
+  cancel: 'plan.replace_cancel',
+});
+let askBeforeReplacing = async () => false;
+
+export function setReplaceQuestion(ask) {
+  askBeforeReplacing = ask;
+}
+
+// A checked plan applied, or the reason it was refused told; a refused file, or a question about
+// unsaved changes answered no, leaves everything as it was. Resolves to whether the plan was opened.
+async function openCheckedPlan(result) {
   if (!result.ok) {
     showPlanMessage(`plan.error_${result.reason}`, true);
     return false;
   }
+  if (hasUnsavedChanges() && !(await askBeforeReplacing())) return false;
   applyPlan(result.plan);
   markPlanSaved();
   showPlanMessage('plan.opened', false);

@@ -139,8 +139,41 @@ export function setMode(mode) {
   updateSimulation();
 }
 
+const holdsSomething = ({ bolusMg, perfRate, invalidText }) => bolusMg !== 0 || perfRate !== '' || invalidText !== undefined;
+
+// The entries laid on a grid of `interval` minutes times `count`: an entry whose time is still a
+// time point keeps its values; `dropped` counts the entries holding something that fall off.
+export function resampleTimeline(inputs, interval, count) {
+  const timelineInputs = buildTimelineInputs(interval, count);
+  const byTime = new Map(timelineInputs.map((point) => [point.time, point]));
+  let dropped = 0;
+  for (const entry of inputs) {
+    const point = byTime.get(entry.time);
+    if (point) {
+      point.bolusMg = entry.bolusMg;
+      point.perfRate = entry.perfRate;
+      if (entry.invalidText) point.invalidText = { ...entry.invalidText };
+    } else if (holdsSomething(entry)) {
+      dropped += 1;
+    }
+  }
+  return { timelineInputs, dropped };
+}
+
+// How many entries holding something a resolution of `timerMin` x `timespanCount` would drop.
+export function entriesDroppedBy(timerMin, timespanCount) {
+  return resampleTimeline(state.timelineInputs, timerMin, timespanCount).dropped;
+}
+
+// A new resolution keeps every entry whose time is still a time point.
+export function setResolution(timerMin, timespanCount) {
+  state.timerMin = timerMin;
+  state.timespanCount = timespanCount;
+  rebuildTimeline();
+}
+
 export function rebuildTimeline() {
-  state.timelineInputs = buildTimelineInputs(state.timerMin, state.timespanCount);
+  state.timelineInputs = resampleTimeline(state.timelineInputs, state.timerMin, state.timespanCount).timelineInputs;
   callView('relabelChart', state.timelineInputs);
   callView('renderGrid');
   callView('updateDynamicLabels');

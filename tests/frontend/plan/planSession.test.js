@@ -75,3 +75,29 @@ test('a plan taken as the reference leaves the plan on screen as it was, and a r
     assert.equal(state.reference, kept);
   }
 });
+
+test('opening a plan over unsaved changes asks first; no keeps them, yes opens it, a saved plan is not asked about', async () => {
+  const asked = [];
+  let answer = false;
+  session.setReplaceQuestion(async () => {
+    asked.push(state.timelineInputs[0].bolusMg);
+    return answer;
+  });
+  const file = fileOf('usual.dosiris', JSON.stringify(usualPlan));
+
+  session.markPlanSaved();
+  typeABolus(50);
+  assert.equal(await session.openPlanFile(file), false);
+  assert.deepEqual(asked, [50]);
+  assert.equal(state.timelineInputs[0].bolusMg, 50, 'the unsaved bolus is still there');
+  assert.equal(state.timerMin, 5);
+
+  answer = true;
+  assert.equal(await session.openPlanBytes(new TextEncoder().encode(JSON.stringify(usualPlan))), true);
+  assert.deepEqual(asked, [50, 50]);
+  assert.deepEqual([state.timerMin, state.timelineInputs[0].perfRate, state.timelineInputs[0].bolusMg], [10, 0.3, 0]);
+
+  // Opened is saved: the next plan opens without a question.
+  assert.equal(await session.openPlanFile(file), true);
+  assert.equal(asked.length, 2);
+});

@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 208;
+const KEY_COUNT = 217;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -66,6 +66,7 @@ test('placeholders: exactly these keys carry them, in every language', () => {
     'app.version': ['{version}'],
     'patient.total_label': ['{total}'],
     'table.summary_title': ['{total}'],
+    'patient.drop_message_other': ['{count}'],
     'timeline.title': ['{total}'],
     'models.info_label': ['{model}'],
     'models.chart_peak': ['{model}', '{peak}', '{time}'],

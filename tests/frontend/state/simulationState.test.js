@@ -11,6 +11,9 @@ import {
   resetTimeline,
   setMode,
   rebuildTimeline,
+  resampleTimeline,
+  entriesDroppedBy,
+  setResolution,
   updateSimulation,
   effectiveWeight,
   effectiveUnit,
@@ -437,14 +440,18 @@ describe('simulation state', () => {
       assert.equal(state.currentSimulationData.kamp.length, 11);
     });
 
-    test('rebuilding with interval 10 erases the entries and spans 0-600 min', () => {
+    test('interval 10 keeps the entries on its time points, drops the others and spans 0-600 min', () => {
       installDocument();
       setTimelineEntry(1, 'bolusMg', '35');
       setTimelineEntry(1, 'perfRate', '0.3');
-      state.timerMin = readPositiveInt('10', state.timerMin);
+      setTimelineEntry(2, 'perfRate', '0,5');
+      assert.equal(entriesDroppedBy(10, 60), 1);
       const calls = recordViews();
-      rebuildTimeline();
-      assert.deepEqual(state.timelineInputs, buildTimelineInputs(10, 60));
+      setResolution(readPositiveInt('10', state.timerMin), state.timespanCount);
+      assert.deepEqual(
+        state.timelineInputs,
+        buildTimelineInputs(10, 60).map((e) => (e.time === 10 ? { ...e, perfRate: 0.5 } : e)),
+      );
       assert.equal(state.timelineInputs.at(-1).time, 600);
       assert.deepEqual(hookNames(calls), [
         'relabelChart',
@@ -459,15 +466,49 @@ describe('simulation state', () => {
       ]);
       assert.equal(calls[0][1], state.timelineInputs);
       assert.equal(state.currentSimulationData.domino.at(-1).time, 600);
-      assert.ok(state.currentSimulationData.domino.every((p) => p.cp === 0));
+      assert.ok(state.currentSimulationData.domino.slice(1).every((p) => p.cp > 0), 'the kept rate is computed');
     });
 
-    test('committing 0 keeps the value in force yet still erases the entries', () => {
+    test('committing 0 keeps the value in force and every entry', () => {
       setTimelineEntry(0, 'bolusMg', '35');
-      state.timespanCount = readPositiveInt('0', state.timespanCount, 500);
-      rebuildTimeline();
+      setTimelineEntry(60, 'perfRate', '0.3');
+      const before = structuredClone(state.timelineInputs);
+      setResolution(state.timerMin, readPositiveInt('0', state.timespanCount, 500));
       assert.equal(state.timespanCount, 60);
-      assert.deepEqual(state.timelineInputs, buildTimelineInputs(5, 60));
+      assert.deepEqual(state.timelineInputs, before);
+    });
+
+    test('a new resolution keeps every entry whose time is still a time point', () => {
+      // Entries at 0 (bolus and rate: one entry), 10, 25 and 300 min on the 5 x 60 grid.
+      const typed = buildTimelineInputs(5, 60).map((e) => {
+        if (e.time === 0) return { ...e, bolusMg: 35, perfRate: 0.3 };
+        if (e.time === 10) return { ...e, perfRate: 0 };
+        if (e.time === 25) return { ...e, bolusMg: -2 };
+        if (e.time === 300) return { ...e, perfRate: 1.5 };
+        return e;
+      });
+      const cases = [
+        // [interval, count, entries kept as { time: [bolusMg, perfRate] }, dropped]
+        [5, 72, { 0: [35, 0.3], 10: [0, 0], 25: [-2, ''], 300: [0, 1.5] }, 0],
+        [5, 500, { 0: [35, 0.3], 10: [0, 0], 25: [-2, ''], 300: [0, 1.5] }, 0],
+        [5, 59, { 0: [35, 0.3], 10: [0, 0], 25: [-2, ''] }, 1],
+        [5, 1, { 0: [35, 0.3] }, 3],
+        [10, 60, { 0: [35, 0.3], 10: [0, 0], 300: [0, 1.5] }, 1],
+        [1, 300, { 0: [35, 0.3], 10: [0, 0], 25: [-2, ''], 300: [0, 1.5] }, 0],
+        [3, 60, { 0: [35, 0.3] }, 3],
+        [25, 12, { 0: [35, 0.3], 25: [-2, ''], 300: [0, 1.5] }, 1],
+      ];
+      for (const [interval, count, kept, dropped] of cases) {
+        const where = `${interval} min x ${count}`;
+        const result = resampleTimeline(typed, interval, count);
+        assert.equal(result.dropped, dropped, where);
+        assert.equal(result.timelineInputs.length, count + 1, where);
+        const held = Object.fromEntries(
+          result.timelineInputs.filter((e) => e.bolusMg !== 0 || e.perfRate !== '').map((e) => [e.time, [e.bolusMg, e.perfRate]]),
+        );
+        assert.deepEqual(held, kept, where);
+      }
+      assert.equal(typed[0].bolusMg, 35, 'the entries given are left as they were');
     });
 
     test('an interval count of 1 gives two points', () => {
