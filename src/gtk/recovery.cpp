@@ -22,6 +22,9 @@ ViewRecovery* recovery_of(Host& host, WebKitWebView* view) {
 
 RecoveryStore* store_for(Host& host, WindowKind kind) {
   if (kind == WindowKind::automation) {
+    if (!host.scratch_recovery && host.extension != nullptr) {
+      if (auto folder = host.extension->automation_recovery_folder()) host.scratch_recovery.emplace(*folder);
+    }
     if (!host.scratch_recovery) {
       host.scratch_folder.emplace();
       if (!host.scratch_folder->path.empty()) host.scratch_recovery.emplace(host.scratch_folder->path);

@@ -38,6 +38,8 @@ class ShellExtension {
   virtual void view_created(WebKitWebView*, WindowKind) {}
   // Answers a request instead of the embedded table.
   virtual std::optional<ServedFile> serve(std::string_view) { return std::nullopt; }
+  // Where WebDriver windows keep their recovery copies, for a test to read (else a scratch folder).
+  virtual std::optional<std::filesystem::path> automation_recovery_folder() const { return std::nullopt; }
   // Saves every download here, without asking.
   virtual std::optional<std::filesystem::path> download_folder() const { return std::nullopt; }
   // Prints the page's print request itself, without a dialog; false leaves it to the dialog.

@@ -47,10 +47,14 @@ const STATES = [
   // The line that says a print failed, as the desktop host has it shown.
   { language: 'cn', theme: 'light', printFailure: true },
   { language: 'fr', theme: 'contrast', printFailure: true },
+  // The question before restoring a plan left behind, and the warning that changes are not kept.
+  { language: 'cn', theme: 'dark', recovery: 'question' },
+  { language: 'fr', theme: 'contrast', recovery: 'question' },
+  { language: 'en', theme: 'light', recovery: 'warning' },
 ];
 
-const stateName = ({ language, theme, dialog, textSize, reference, printFailure }) =>
-  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told']
+const stateName = ({ language, theme, dialog, textSize, reference, printFailure, recovery }) =>
+  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told', recovery && `recovery ${recovery}`]
     .filter(Boolean)
     .join(', ');
 
@@ -74,11 +78,11 @@ let shown = { startedWith: null, dialog: null };
 
 // Brings the window into one state of the table: a fresh start-up with its preferences, unless
 // the window already started with them, where only the dialog open changes.
-async function setUpState({ language, theme, dialog, textSize, reference, printFailure }) {
+async function setUpState({ language, theme, dialog, textSize, reference, printFailure, recovery }) {
   const storage = { dosiris_lang: language, dosiris_theme: theme };
   if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
   // A reference is part of what the window started with: a row without one starts afresh.
-  const startedWith = JSON.stringify({ storage, reference, printFailure });
+  const startedWith = JSON.stringify({ storage, reference, printFailure, recovery });
   // Known again only once this row is set up: after a failed row the next one starts afresh.
   const previous = shown;
   shown = { startedWith: null, dialog: null };
@@ -107,6 +111,18 @@ async function setUpState({ language, theme, dialog, textSize, reference, printF
       await page.driver.executeScript("window.dispatchEvent(new Event('dosiris-print-failed'))");
       return page.isShown('printStatus');
     }, 'the print failure line');
+  }
+  if (recovery === 'question') {
+    // As start-up asks it, with the lines naming a plan.
+    await page.withModule('scripts/views/recoveryView.js', (m) => {
+      void m.askRecovery(['Patient: Bed 4', 'Weight: 72.5 kg', 'Form: Esketamine', 'Last change: 14:32:05', 'File: bed4.dosiris']);
+      return true;
+    });
+    await page.waitFor(() => page.isShown('modalRecovery'), 'the recovery question');
+  }
+  if (recovery === 'warning') {
+    await page.withModule('scripts/views/recoveryView.js', (m) => m.showRecoveryStatus('Changes are not being kept for recovery: Read-only file system', 'error'));
+    await page.waitFor(() => page.isShown('recoveryStatus'), 'the recovery warning');
   }
   if (dialog) {
     const { opener, overlay } = DIALOGS[dialog];

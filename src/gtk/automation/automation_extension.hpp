@@ -19,6 +19,7 @@ struct AutomationOptions {
   std::optional<std::filesystem::path> print_pdf;  // every print goes into this file, no dialog
   std::optional<std::string> test_script;          // async function body
   bool test_script_every_load = false;             // run again after each load (a reloaded page)
+  std::optional<std::filesystem::path> recovery_folder;  // WebDriver windows' recovery copies
   bool report_timing = false;
   bool minimal_page = false;
   std::optional<WebKitHardwareAccelerationPolicy> acceleration;
@@ -37,6 +38,7 @@ class AutomationExtension final : public gtk::ShellExtension {
   void view_created(WebKitWebView* view, gtk::WindowKind kind) override;
   std::optional<ServedFile> serve(std::string_view path) override;
   std::optional<std::filesystem::path> download_folder() const override { return options_.download_folder; }
+  std::optional<std::filesystem::path> automation_recovery_folder() const override { return options_.recovery_folder; }
   bool print_without_dialog(WebKitPrintOperation* operation) override;
   bool allows_blank_page() const override { return options_.webdriver; }
   void shell_stopping() override;

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   if (const auto pdf = env("DOSIRIS_TEST_PRINT_PDF")) options.print_pdf = *pdf;
   options.test_script = env("DOSIRIS_TEST_SCRIPT");
   options.test_script_every_load = env("DOSIRIS_TEST_SCRIPT_EVERY_LOAD") == "1";
+  if (const auto folder = env("DOSIRIS_TEST_RECOVERY_DIR")) options.recovery_folder = *folder;
   options.report_timing = env("DOSIRIS_TEST_TIMING") == "1";
   options.minimal_page = env("DOSIRIS_TEST_MINIMAL_PAGE") == "1";
   options.acceleration = acceleration(env("DOSIRIS_TEST_HW_ACCEL"));
