@@ -152,6 +152,7 @@ gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer
     turn_upright(operation);
     if (host->extension->print_without_dialog(operation)) return TRUE;
     webkit_print_operation_set_page_setup(operation, setup.get());
+    webkit_print_operation_set_print_settings(operation, settings.get());
   }
   print_through_dialog(view, operation);
   return TRUE;

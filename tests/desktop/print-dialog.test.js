@@ -75,26 +75,31 @@ async function pressUntil(windowId, key, reacted, what) {
 
 const windowNamed = (pid, name) => async () => (await visibleWindows(pid)).find((w) => w.name === name);
 
+// Prints `app`'s report through the dialog into `output`.
+async function useDialog(app, output) {
+  const main = await findWindow(app.pid);
+  // Ctrl+P is the page's: it is taken once start-up has wired the page, with the plan opened.
+  await pressUntil(main, 'ctrl+p', windowNamed(app.pid, 'Print'), 'the print dialog');
+  const dialog = (await waitForWindow(app.pid, (w) => w.name === 'Print', 'the print dialog')).id;
+  // The printer list has the focus: the first printer is GTK's "Print to File", whose file
+  // button comes next in the focus order and opens a file chooser.
+  await xdotool('windowfocus', '--sync', dialog);
+  await xdotool('key', 'Down');
+  await xdotool('key', 'Tab');
+  await pressUntil(dialog, 'space', windowNamed(app.pid, 'Select a filename'), 'the file chooser');
+  const chooser = (await waitForWindow(app.pid, (w) => w.name === 'Select a filename', 'the file chooser')).id;
+  await xdotool('windowfocus', '--sync', chooser);
+  await xdotool('key', 'ctrl+a');
+  await xdotool('type', '--delay', '10', output);
+  await pressUntil(chooser, 'Return', async () => !(await windowNamed(app.pid, 'Select a filename')()), 'the file name');
+  await pressUntil(dialog, 'alt+p', async () => !(await windowNamed(app.pid, 'Print')()), 'the Print button');
+}
+
 async function printThroughDialog({ planFile, env, dir }) {
   const output = path.join(dir, 'report.pdf');
   const app = startProcess(SHIPPED_BINARY, [planFile], { env });
   try {
-    const main = await findWindow(app.pid);
-    // Ctrl+P is the page's: it is taken once start-up has wired the page, with the plan opened.
-    await pressUntil(main, 'ctrl+p', windowNamed(app.pid, 'Print'), 'the print dialog');
-    const dialog = (await waitForWindow(app.pid, (w) => w.name === 'Print', 'the print dialog')).id;
-    // The printer list has the focus: the first printer is GTK's "Print to File", whose file
-    // button comes next in the focus order and opens a file chooser.
-    await xdotool('windowfocus', '--sync', dialog);
-    await xdotool('key', 'Down');
-    await xdotool('key', 'Tab');
-    await pressUntil(dialog, 'space', windowNamed(app.pid, 'Select a filename'), 'the file chooser');
-    const chooser = (await waitForWindow(app.pid, (w) => w.name === 'Select a filename', 'the file chooser')).id;
-    await xdotool('windowfocus', '--sync', chooser);
-    await xdotool('key', 'ctrl+a');
-    await xdotool('type', '--delay', '10', output);
-    await pressUntil(chooser, 'Return', async () => !(await windowNamed(app.pid, 'Select a filename')()), 'the file name');
-    await pressUntil(dialog, 'alt+p', async () => !(await windowNamed(app.pid, 'Print')()), 'the Print button');
+    await useDialog(app, output);
     await waitUntil(() => sizeSettled(output), { timeoutMs: 30000, intervalMs: 200, message: `the printed file ${output}` });
     return output;
   } finally {
@@ -132,4 +137,23 @@ test('GTK\'s print dialog prints the report the test printer prints, text and pa
   const printerPages = await pdfPages(printerPdf);
   assert.ok(pages >= printerPages, `${pages} pages through the dialog, ${printerPages} from the test printer`);
   assert.equal(text, await pdfText(printerPdf));
+});
+
+// A file that cannot be written fails the print: the page says so. The test build takes the same
+// dialog when it is given no file to print into, and its script reads the page.
+test('a print that fails through the dialog is told in the page', { timeout: 120000 }, async () => {
+  const { planFile, env } = setUp();
+  const script = withPageWaits(`
+    await untilAppReady();
+    const line = document.getElementById('printStatus');
+    await until(() => !line.hidden, 'the print failure line', 90000);
+    return { text: line.textContent, role: line.getAttribute('role') };`);
+  const app = startProcess(AUTOMATION_BINARY, [planFile], { env: { ...env, DOSIRIS_TEST_SCRIPT: script } });
+  try {
+    // No file can be made in /proc, even by root.
+    await useDialog(app, '/proc/report.pdf');
+    assert.deepEqual(await scriptResult(app, 90000), { text: fr.print.failed, role: 'alert' });
+  } finally {
+    await app.stop({ graceMs: 2000 });
+  }
 });
