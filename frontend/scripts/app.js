@@ -52,6 +52,7 @@ import { attachUndoHandlers } from './plan/undoHistory.js';
 import { attachRecovery, relabelRecoveryStatus, restoreAtStart } from './plan/recoverySession.js';
 import { askRecovery, showRecoveryStatus } from './views/recoveryView.js';
 import { byId, windowControls } from './platform/controls.js';
+import { followStickyHeader } from './platform/stickyHeader.js';
 
 const hasDocument = typeof document !== 'undefined';
 
@@ -168,6 +169,7 @@ async function startUp() {
   const planAtStart = requestPlanAtStart();
   applyTheme(getStoredTheme());
   applyTextSize(getStoredTextSize());
+  followStickyHeader();
   await initI18n();
   updateVersionDisplay();
 

@@ -239,7 +239,7 @@ test('point labels follow the resolution', async () => {
 
 test('out-of-range points are gaps and the scale uses the finite values', async () => {
   await page.type(bolusField(0), '35');
-  await page.type(bolusField(60), '1e300');
+  await page.type(bolusField(60), `1${'0'.repeat(300)}`);
   const chart = await readChart();
   for (const d of chart.datasets) {
     assert.equal(d.data[60], null, d.label);

@@ -25,7 +25,8 @@ for (const systemLanguage of ['fr-FR', 'en-US']) {
 
     test('a bolus: the first comma is the decimal point, as typed and as computed', async () => {
       // [typed, read as]
-      const cases = [['12,5', 12.5], ['12.5', 12.5], [',5', 0.5], ['1,2,3', 1.2]];
+      // A second comma makes no number ("1,2,3" is refused, elsewhere): one comma, one point.
+      const cases = [['12,5', 12.5], ['12.5', 12.5], [',5', 0.5], ['1,2', 1.2]];
       for (const [typed, value] of cases) {
         await page.typeKeys(bolusField(0), typed);
         assert.equal(await page.value(bolusField(0)), typed, 'the field keeps what was typed while it has focus');

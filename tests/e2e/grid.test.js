@@ -167,16 +167,18 @@ test('a field showing a carried rate takes the focus with its whole text selecte
   assert.ok(['15', '51'].includes(await page.value(rateField(2))), await page.value(rateField(2)));
 });
 
-test('negative entries show as typed; a negative rate carries nothing', async () => {
+test('negative entries show as typed, marked as no dose; the rate before them carries on', async () => {
   await page.type(rateField(0), '0.3');
   await page.type(rateField(5), '-2');
   await page.type(bolusField(1), '-5');
   await blurAndUpdate();
   const cells = await readGrid();
-  assert.deepEqual([cells[5].rate, cells[5].explicit], ['-2', true]);
+  assert.deepEqual([cells[5].rate, cells[5].explicit], ['-2', false]);
   assert.equal(cells[4].rate, '0.3');
-  for (const cell of cells.slice(6)) assert.deepEqual([cell.rate, cell.carried], ['', true], cell.heading);
+  for (const cell of cells.slice(6)) assert.deepEqual([cell.rate, cell.carried], ['0.3', true], cell.heading);
   assert.equal(cells[1].bolus, '-5');
+  const invalid = await page.driver.executeScript(() => ['bolus_1', 'rate_5', 'bolus_2'].map((id) => document.getElementById(id).getAttribute('aria-invalid')));
+  assert.deepEqual(invalid, ['true', 'true', null]);
 });
 
 test('weight and unit changes keep every look and text', async () => {

@@ -223,7 +223,8 @@ test('the weight warning follows the effective weight', async () => {
   const cases = [
     ['29.9', true],
     ['120.5', true],
-    ['-5', true],
+    // No weight: 70 kg is used, and the field says so instead.
+    ['-5', false],
     ['30', false],
     ['120', false],
     ['', false],
@@ -263,7 +264,7 @@ test('the mode buttons: one active look at a time, and a click on the active one
 
 test('concentrations out of the computable range show the notice in the current language', async () => {
   await page.open({ storage: { dosiris_lang: 'fr' } });
-  await page.type(bolusField(0), '1e300');
+  await page.type(bolusField(0), `1${'0'.repeat(300)}`);
   await waitFor(() => page.isShown('overflowNotice'), 'notice shown');
   assert.equal(await page.text('overflowNotice'), '⚠️ Concentration hors des limites de calcul : vérifiez les doses saisies.');
   await chooseLanguage('en');

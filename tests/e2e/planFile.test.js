@@ -112,7 +112,7 @@ async function enterPlan() {
   await setSwitch('chkClements', false);
   await page.type(bolusField(0), '35');
   await page.type(rateField(1), '5');
-  await page.type(bolusField(3), '-2.5');
+  await page.type(bolusField(3), '2.5');
   await page.type(rateField(6), '0');
   await page.type(rateField(9), '1.50');
   // Last, so that the update it starts writes the grid's last field from the state too, as any

@@ -186,10 +186,11 @@ function checkInPage() {
       const explicit = field.classList.contains('rate-explicit');
       if (explicit !== event.isExplicit) problems.push(`rate field ${i} look ${explicit ? 'explicit' : 'carried'}`);
       if (field === focused || isStale(field)) continue;
-      const want = event.isExplicit ? fmt(entry.perfRate) : event.infusionRate > 0 ? fmt(event.infusionRate) : '';
+      // A text that is no dose stays in its field as typed (the state keeps it), marked.
+      const want = entry.invalidText?.perfRate ?? (event.isExplicit ? fmt(entry.perfRate) : event.infusionRate > 0 ? fmt(event.infusionRate) : '');
       if (field.value !== want) problems.push(`rate field ${i}: "${field.value}" instead of "${want}"`);
     } else if (field !== focused && !isStale(field)) {
-      const want = entry.bolusMg === 0 ? '' : fmt(entry.bolusMg);
+      const want = entry.invalidText?.bolusMg ?? (entry.bolusMg === 0 ? '' : fmt(entry.bolusMg));
       if (field.value !== want) problems.push(`bolus field ${i}: "${field.value}" instead of "${want}"`);
     }
   }

@@ -53,14 +53,17 @@ test('rows follow the entries', async () => {
       rest: (row) => row[2] === '0',
     },
     {
-      what: 'negative entries show as typed and dose nothing',
-      entries: [[bolusField(1), '-5'], [rateField(2), '-2']],
+      // The fields keep them, marked; the table shows no dose for them.
+      what: 'negative entries and text that is not wholly a number are no doses',
+      entries: [[bolusField(1), '-5'], [rateField(2), '-2'], [bolusField(3), '1e3'], [bolusField(4), '12 mg']],
       rows: [
         [0, ['0 min', '-', '0', '0', '0', '0']],
-        [1, ['5 min', '-5', '0', '0', '0', '0']],
-        [2, ['10 min', '-', '-2', '0', '0', '0']],
+        [1, ['5 min', '-', '0', '0', '0', '0']],
+        [2, ['10 min', '-', '0', '0', '0', '0']],
+        [3, ['15 min', '-', '0', '0', '0', '0']],
+        [4, ['20 min', '-', '0', '0', '0', '0']],
       ],
-      rest: (row) => row[2] === '-2' && row.slice(3).every((c) => c === '0'),
+      rest: (row) => row[1] === '-' && row[2] === '0' && row.slice(3).every((c) => c === '0'),
     },
     {
       what: 'a bolus typed as 1.50 shows in its shortest form',
@@ -77,7 +80,7 @@ test('rows follow the entries', async () => {
     },
     {
       what: 'a concentration out of range reads OVER',
-      entries: [[bolusField(59), '1e300']],
+      entries: [[bolusField(59), `1${'0'.repeat(300)}`]],
       rows: [[58, ['290 min', '-', '0', '0', '0', '0']], [59, ['295 min', '1e+300', '0', 'OVER', 'OVER', 'OVER']]],
       rest: (row) => row.slice(3).every((c) => c === 'OVER'),
     },

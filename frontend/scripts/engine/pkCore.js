@@ -130,15 +130,50 @@ export function readTypedDecimal(text) {
   return typeof text === 'string' ? parseDecimal(withDecimalPoint(text)) : parseDecimal(text);
 }
 
+// A field's whole text as a number: an optional sign, digits with at most one decimal comma or
+// point, and nothing else. An exponent ("1e3"), a unit ("12 mg"), a letter ("7O") or a second
+// separator make no number: a clinical field reads what it shows, or nothing. Spaces around
+// the text are not part of it. A value that does not fit a double is no number either.
+const WHOLE_DECIMAL = /^[+-]?(?:\d+(?:[.,]\d*)?|[.,]\d+)$/;
+
+export function readWholeDecimal(text) {
+  if (typeof text === 'number') return Number.isFinite(text) ? text : null;
+  if (typeof text !== 'string') return null;
+  const trimmed = text.trim();
+  if (!WHOLE_DECIMAL.test(trimmed)) return null;
+  const value = Number(trimmed.replace(',', '.'));
+  return Number.isFinite(value) ? value : null;
+}
+
+// A typed dose or rate: { value, invalid }. An empty text is no entry (value null); a whole
+// number of 0 or more is the value; anything else (text, a negative figure) is invalid and
+// counts as no entry, its text kept for the field to show as refused.
+export function readDoseText(text) {
+  const raw = typeof text === 'number' ? text : String(text ?? '');
+  if (typeof raw === 'string' && raw.trim() === '') return { value: null, invalid: false };
+  const value = readWholeDecimal(raw);
+  return value === null || value < 0 ? { value: null, invalid: true } : { value, invalid: false };
+}
+
 // Shortest round-trip text with a point. Anything that is not a finite number gives an empty
 // text, so that "NaN" or "Infinity" can never reach a table cell or a report field.
-// A weight that holds no number, or 0, is read as the standard adult's: the curves never go flat
-// because a field was cleared. The current plan and a reference plan follow the same rule.
+// A weight field that is empty, or whose text is not wholly a weight above 0, is read as the
+// standard adult's, and the field says so: the curves never go flat because a field was
+// cleared, and "7O" is never read as 7 kg. The current plan and a reference plan follow the
+// same rule.
 export const DEFAULT_WEIGHT_KG = 70;
 
+// { weightKg, kind }: kind 'typed' (the text is the weight), 'empty' or 'invalid' (70 kg used).
+export function readWeight(typedText) {
+  if (typedText === null || typedText === undefined || String(typedText).trim() === '') {
+    return { weightKg: DEFAULT_WEIGHT_KG, kind: 'empty' };
+  }
+  const weight = readWholeDecimal(typeof typedText === 'number' ? typedText : String(typedText));
+  return weight !== null && weight > 0 ? { weightKg: weight, kind: 'typed' } : { weightKg: DEFAULT_WEIGHT_KG, kind: 'invalid' };
+}
+
 export function effectiveWeightKg(typedText) {
-  const weight = readTypedDecimal(typedText);
-  return weight === null || weight === 0 ? DEFAULT_WEIGHT_KG : weight;
+  return readWeight(typedText).weightKg;
 }
 
 export function formatNumber(n) {

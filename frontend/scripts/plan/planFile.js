@@ -7,7 +7,7 @@ import {
   MAX_TIMESPAN_COUNT,
   MODEL_KEYS,
   formatNumber,
-  readTypedDecimal,
+  readWholeDecimal,
   effectiveWeightKg,
 } from '../engine/pkCore.js';
 
@@ -41,13 +41,14 @@ function weightTextIsFinite(text) {
 }
 
 // The weight field's text as a plan keeps it: as typed when it is a plain number ("72.50"),
-// else the number it is read as ("72,5" is saved as "72.5"), or empty when it holds none, so
-// that a reopened plan computes with the same weight.
+// the number with a point when it has a decimal comma ("72,5" is saved as "72.5"), and any
+// other text as typed ("72 kg", "7O"): the field shows it again marked as no weight, and the
+// reopened plan computes with 70 kg, as the plan saved did.
 export function planWeightText(typed) {
   const text = String(typed ?? '');
   if (weightTextIsFinite(text)) return text;
-  const weight = readTypedDecimal(text);
-  return weight === null ? '' : formatNumber(weight);
+  const weight = readWholeDecimal(text);
+  return weight === null ? text : formatNumber(weight);
 }
 
 // The plan as a plain record (see README "Plan files"). Entries are sparse: only time points
@@ -153,7 +154,6 @@ function validatePlan(doc) {
   }
 
   const { interval, count } = timeline;
-  if (!weightTextIsFinite(patient.weight)) return failure(PLAN_ERRORS.OUT_OF_RANGE);
   if (!Number.isSafeInteger(interval) || interval < 1) return failure(PLAN_ERRORS.OUT_OF_RANGE);
   if (!Number.isInteger(count) || count < 1 || count > MAX_TIMESPAN_COUNT) return failure(PLAN_ERRORS.OUT_OF_RANGE);
   if (!Number.isSafeInteger(interval * count)) return failure(PLAN_ERRORS.OUT_OF_RANGE);

@@ -9,8 +9,8 @@ import {
   MODEL_LIST,
   MAX_TIMESPAN_COUNT,
   INFUSION_UNITS,
-  readTypedDecimal,
-  effectiveWeightKg,
+  readDoseText,
+  readWeight,
   DEFAULT_WEIGHT_KG,
   processTimelineEvents,
   generateSimulationData,
@@ -55,7 +55,8 @@ let views = {};
 
 // Hooks a view may provide; each is optional. A view is handed what the update computed and
 // never works it out again nor reads weight or unit from the controls itself.
-//   showWeightWarning(visible), applyModeLooks(mode), updateDynamicLabels(),
+//   showWeightWarning(visible, kind) kind: 'typed', or 'empty' / 'invalid' when 70 kg is used,
+//   applyModeLooks(mode), updateDynamicLabels(),
 //   updateChart(seriesList, mode)   seriesList: [{ key, model, points }] in display order,
 //   relabelChart(timelineInputs),
 //   renderGrid()                    new empty cells; the update that follows fills them,
@@ -82,7 +83,7 @@ export function setControlReader(reader) {
 }
 
 export function effectiveWeight() {
-  return effectiveWeightKg(controls.weightText());
+  return readWeight(controls.weightText()).weightKg;
 }
 
 const KNOWN_UNITS = new Set(Object.values(INFUSION_UNITS));
@@ -107,13 +108,25 @@ export function readPositiveInt(text, fallback, cap) {
   return Number.isSafeInteger(limited) ? limited : fallback;
 }
 
+// A typed text that is not wholly a dose (a letter, a unit, an exponent, a negative figure)
+// counts as no entry; the entry keeps the text in `invalidText` (by field name) so that the
+// grid shows it as typed and marked, never as a number.
 export function setTimelineEntry(index, field, text) {
   const entry = state.timelineInputs[index];
   if (!entry || (field !== 'bolusMg' && field !== 'perfRate')) return;
-  const value = readTypedDecimal(text);
+  const { value, invalid } = readDoseText(text);
   if (field === 'perfRate') entry.perfRate = value === null ? '' : value;
   else entry.bolusMg = value === null ? 0 : value;
+  keepInvalidText(entry, field, invalid ? String(text) : null);
   updateSimulation();
+}
+
+function keepInvalidText(entry, field, text) {
+  const kept = { ...entry.invalidText };
+  if (text === null) delete kept[field];
+  else kept[field] = text;
+  if (Object.keys(kept).length > 0) entry.invalidText = kept;
+  else delete entry.invalidText;
 }
 
 // Enter on a grid field. Typing has already stored what it wrote; a rate field holding no rate
@@ -121,13 +134,15 @@ export function setTimelineEntry(index, field, text) {
 // entry (a later change of the earlier rate would then stop at this point).
 export function confirmTimelineEntry(index, field, text) {
   const entry = state.timelineInputs[index];
-  setTimelineEntry(index, field, field === 'perfRate' && entry?.perfRate === '' ? '' : text);
+  const carriedOnly = field === 'perfRate' && entry?.perfRate === '' && entry?.invalidText?.perfRate === undefined;
+  setTimelineEntry(index, field, carriedOnly ? '' : text);
 }
 
 export function resetTimeline() {
   for (const entry of state.timelineInputs) {
     entry.bolusMg = 0;
     entry.perfRate = '';
+    delete entry.invalidText;
   }
   callView('clearGridFields');
   updateSimulation();
@@ -213,10 +228,11 @@ export function setReference(reference) {
 }
 
 export function updateSimulation() {
-  const weightKg = effectiveWeight();
+  const weight = readWeight(controls.weightText());
+  const weightKg = weight.weightKg;
   const infusionUnit = effectiveUnit();
 
-  callView('showWeightWarning', weightKg < 30 || weightKg > 120);
+  callView('showWeightWarning', weightKg < 30 || weightKg > 120, weight.kind);
 
   const series = [];
   for (const { key, model, switchId } of MODEL_SERIES) {

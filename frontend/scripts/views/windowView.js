@@ -61,8 +61,29 @@ export function applyModeLooks(mode) {
   setLook(byId('btnRac'), racemic ? MODE_LOOKS.racemique : MODE_LOOKS.inactive);
 }
 
-export function showWeightWarning(visible) {
+// kind: how the weight field was read ('typed'; 'empty' or 'invalid', 70 kg used instead). A
+// text that is not a weight is marked invalid; either way the field says that 70 kg is used.
+const WEIGHT_NOTES = Object.freeze({ empty: 'patient.weight_default', invalid: 'patient.weight_invalid' });
+
+export function showWeightWarning(visible, kind = 'typed') {
   byId('weightWarning')?.classList.toggle('hidden', !visible);
+  const field = byId('patientWeight');
+  const note = byId('weightNote');
+  if (!field || !note) return;
+  const key = WEIGHT_NOTES[kind];
+  note.hidden = !key;
+  note.classList.toggle('field-error', kind === 'invalid');
+  if (key) {
+    note.dataset.i18n = key;
+    note.textContent = t(key);
+    field.setAttribute('aria-describedby', note.id);
+  } else {
+    delete note.dataset.i18n;
+    note.textContent = '';
+    field.removeAttribute('aria-describedby');
+  }
+  if (kind === 'invalid') field.setAttribute('aria-invalid', 'true');
+  else field.removeAttribute('aria-invalid');
 }
 
 // Built in code, not in the catalogues, so that it reads right even when no catalogue loads.

@@ -55,20 +55,26 @@ test('a plan survives serialising and parsing: every field, switch and entry', (
   assert.equal(serialisePlan(plan), text, 'serialising the parsed plan gives the same bytes');
 });
 
-test('the weight is kept as typed when it is a plain number, else as the number it is read as', () => {
+test('the weight is kept as typed, a decimal comma saved as a point; text that is no weight reopens as typed', () => {
+  // [typed, kept, weight the reopened plan computes with]
   const cases = [
-    ['72.50', '72.50'],
-    ['', ''],
-    ['72,5', '72.5'],
-    [' 72,5 ', '72.5'],
-    ['72 kg', '72'],
-    ['abc', ''],
-    ['1e999', ''],
+    ['72.50', '72.50', 72.5],
+    ['', '', 70],
+    ['72,5', '72.5', 72.5],
+    [' 72,5 ', '72.5', 72.5],
+    // Never read as 72 or 7 kg: kept as typed, and 70 kg is used, before and after saving.
+    ['72 kg', '72 kg', 70],
+    ['7O', '7O', 70],
+    ['abc', 'abc', 70],
+    ['1e999', '1e999', 70],
+    ['1e3', '1e3', 70],
+    ['-5', '-5', 70],
   ];
-  for (const [typed, kept] of cases) {
+  for (const [typed, kept, weightKg] of cases) {
     assert.equal(planWeightText(typed), kept, JSON.stringify(typed));
     const reopened = parsePlan(new TextEncoder().encode(serialisePlan(planFromScreen(screenWith({ weight: typed })))));
     assert.equal(reopened.ok && reopened.plan.patient.weight, kept, `${JSON.stringify(typed)} reopens`);
+    assert.equal(referenceFromPlan(reopened.plan, 'a.dosiris').weightKg, weightKg, `${JSON.stringify(typed)} computes with`);
   }
 });
 
@@ -140,8 +146,6 @@ const BAD_FILES = [
   ['weight as number', edited((d) => (d.patient.weight = 70)), PLAN_ERRORS.NOT_PLAN],
   ['bolus as text', edited((d) => (d.entries[0].bolusMg = '35')), PLAN_ERRORS.NOT_PLAN],
   ['entries missing', edited((d) => delete d.entries), PLAN_ERRORS.NOT_PLAN],
-  ['weight not a number', edited((d) => (d.patient.weight = 'heavy')), PLAN_ERRORS.OUT_OF_RANGE],
-  ['weight overflows', edited((d) => (d.patient.weight = '1e999')), PLAN_ERRORS.OUT_OF_RANGE],
   ['interval 0', edited((d) => (d.timeline.interval = 0)), PLAN_ERRORS.OUT_OF_RANGE],
   ['interval 0.5', edited((d) => (d.timeline.interval = 0.5)), PLAN_ERRORS.OUT_OF_RANGE],
   ['count 0', edited((d) => (d.timeline.count = 0)), PLAN_ERRORS.OUT_OF_RANGE],

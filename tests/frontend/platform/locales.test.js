@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 217;
+const KEY_COUNT = 226;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
@@ -75,6 +75,8 @@ test('placeholders: exactly these keys carry them, in every language', () => {
     'timeline.rate_acts': ['{from}', '{to}'],
     'timeline.rate_acts_first': ['{from}', '{to}', '{next}'],
     'timeline.rate_rule': ['{interval}'],
+    'patient.unit_question_text': ['{from}', '{to}'],
+    'patient.unit_question_convert': ['{example}'],
     'readouts.col_below_from': ['{time}'],
     'readouts.col_decrement_from': ['{time}'],
     'models.dose_bolus_at': ['{mg}', '{time}'],

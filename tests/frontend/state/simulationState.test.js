@@ -140,30 +140,44 @@ describe('simulation state', () => {
   });
 
   describe('setTimelineEntry', () => {
-    // [typed text, stored perfRate, stored bolusMg]
+    // [typed text, stored perfRate, stored bolusMg, refused]: only a whole number of 0 or more
+    // is a dose; any other text counts as no entry and is kept to be shown as refused.
     const cases = [
-      ['0.3', 0.3, 0.3],
-      ['3,5', 3.5, 3.5],
-      [' 2,5 ', 2.5, 2.5],
-      ['1,2,3', 1.2, 1.2],
-      ['12 mg', 12, 12],
-      ['0', 0, 0],
-      ['-2', -2, -2],
-      ['', '', 0],
-      ['   ', '', 0],
-      ['abc', '', 0],
-      [',', '', 0],
-      ['1e999', '', 0],
+      ['0.3', 0.3, 0.3, false],
+      ['3,5', 3.5, 3.5, false],
+      [' 2,5 ', 2.5, 2.5, false],
+      ['0.', 0, 0, false],
+      ['0', 0, 0, false],
+      ['', '', 0, false],
+      ['   ', '', 0, false],
+      ['1,2,3', '', 0, true],
+      ['12 mg', '', 0, true],
+      ['7O', '', 0, true],
+      ['1e3', '', 0, true],
+      ['-2', '', 0, true],
+      ['abc', '', 0, true],
+      [',', '', 0, true],
+      ['1e999', '', 0, true],
     ];
-    for (const [text, perfRate, bolusMg] of cases) {
-      test(`${JSON.stringify(text)} -> rate ${JSON.stringify(perfRate)}, bolus ${bolusMg}`, () => {
+    for (const [text, perfRate, bolusMg, refused] of cases) {
+      test(`${JSON.stringify(text)} -> rate ${JSON.stringify(perfRate)}, bolus ${bolusMg}${refused ? ', refused' : ''}`, () => {
         const calls = recordViews();
         setTimelineEntry(3, 'perfRate', text);
         setTimelineEntry(3, 'bolusMg', text);
-        assert.deepEqual(state.timelineInputs[3], { time: 15, bolusMg, perfRate });
+        const invalid = refused ? { invalidText: { perfRate: text, bolusMg: text } } : {};
+        assert.deepEqual(state.timelineInputs[3], { time: 15, bolusMg, perfRate, ...invalid });
         assert.equal(hookNames(calls).filter((n) => n === 'renderTable').length, 2);
       });
     }
+
+    test('a refused text is forgotten once the field holds a dose or nothing again, and on a reset', () => {
+      setTimelineEntry(2, 'perfRate', '0.3 mg');
+      setTimelineEntry(2, 'bolusMg', '5O');
+      setTimelineEntry(2, 'perfRate', '0.3');
+      assert.deepEqual(state.timelineInputs[2], { time: 10, bolusMg: 0, perfRate: 0.3, invalidText: { bolusMg: '5O' } });
+      resetTimeline();
+      assert.deepEqual(state.timelineInputs[2], { time: 10, bolusMg: 0, perfRate: '' });
+    });
 
     test('an empty text clears an earlier entry', () => {
       setTimelineEntry(0, 'perfRate', '0.3');
@@ -213,7 +227,11 @@ describe('simulation state', () => {
       ['0', 70],
       ['', 70],
       ['abc', 70],
-      ['-5', -5],
+      ['-5', 70],
+      ['7O', 70],
+      ['1e3', 70],
+      ['72 kg', 70],
+      ['72,5', 72.5],
       ['1e999', 70],
       [undefined, 70],
     ];
@@ -341,7 +359,7 @@ describe('simulation state', () => {
         assert.equal(points.length, 61);
         assert.ok(points.every((p, i) => p.time === 5 * i && p.cp === 0));
       }
-      assert.deepEqual(lastCall(calls, 'showWeightWarning'), ['showWeightWarning', false]);
+      assert.deepEqual(lastCall(calls, 'showWeightWarning'), ['showWeightWarning', false, 'typed']);
       assert.deepEqual(lastCall(calls, 'showOverflowNotice'), ['showOverflowNotice', false]);
     });
 
@@ -377,18 +395,18 @@ describe('simulation state', () => {
       ['120', false],
       ['29.9', true],
       ['120.1', true],
-      ['-5', true],
+      ['-5', false],
     ];
     for (const [weight, shown] of warningCases) {
       test(`weight ${JSON.stringify(weight)}: warning ${shown ? 'shown' : 'hidden'}`, () => {
         installDocument({ weight });
         const calls = recordViews();
         updateSimulation();
-        assert.deepEqual(lastCall(calls, 'showWeightWarning'), ['showWeightWarning', shown]);
+        assert.deepEqual(lastCall(calls, 'showWeightWarning').slice(0, 2), ['showWeightWarning', shown]);
       });
     }
 
-    test('weights "0" and "" compute with 70 kg; "-5" computes zeros everywhere', () => {
+    test('weights "0", "", "-5" and "7O" compute with 70 kg, and the field is told which', () => {
       const seventy = () => {
         installDocument({ weight: '70' });
         updateSimulation();
@@ -397,22 +415,23 @@ describe('simulation state', () => {
       setTimelineEntry(0, 'bolusMg', '35');
       setTimelineEntry(0, 'perfRate', '0.3');
       const expected = seventy();
-      for (const weight of ['0', '']) {
+      for (const [weight, kind] of [['0', 'invalid'], ['', 'empty'], ['-5', 'invalid'], ['7O', 'invalid']]) {
         installDocument({ weight });
+        const calls = recordViews();
         updateSimulation();
-        assert.deepEqual(state.currentSimulationData, expected);
+        assert.deepEqual(state.currentSimulationData, expected, weight);
+        assert.deepEqual(lastCall(calls, 'showWeightWarning'), ['showWeightWarning', false, kind], weight);
       }
-      installDocument({ weight: '-5' });
+      installDocument({ weight: '70' });
+      const calls = recordViews();
       updateSimulation();
-      for (const { key } of MODEL_SERIES) {
-        assert.ok(state.currentSimulationData[key].every((p) => p.cp === 0));
-      }
+      assert.deepEqual(lastCall(calls, 'showWeightWarning'), ['showWeightWarning', false, 'typed']);
     });
 
     test('an out-of-range concentration raises the overflow notice, and clearing it lowers it', () => {
       installDocument();
       const calls = recordViews();
-      setTimelineEntry(0, 'bolusMg', '1e308');
+      setTimelineEntry(0, 'bolusMg', `1${'0'.repeat(308)}`);
       assert.deepEqual(lastCall(calls, 'showOverflowNotice'), ['showOverflowNotice', true]);
       assert.equal(state.currentSimulationData.domino[0].cp, null);
       setTimelineEntry(0, 'bolusMg', '');

@@ -1,27 +1,29 @@
 // Text pasted into a grid field, read as a spreadsheet's cells: which value goes to which time
 // point, and what was left out. A row or a column copied from a spreadsheet arrives as cells
 // separated by tabs or line breaks; a list typed by hand, by spaces.
-import { parseDecimal, withDecimalPoint } from '../../engine/pkCore.js';
+import { readWholeDecimal } from '../../engine/pkCore.js';
 
-// A number as a whole piece, with a decimal point.
-const WHOLE_DECIMAL = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
+// A number as a whole piece, with a decimal point: what a field takes as typed.
+const WHOLE_DECIMAL = /^(?:\d+\.?\d*|\.\d+)$/;
 
 export const PIECE_KINDS = Object.freeze({ NUMBER: 'number', EMPTY: 'empty', NOT_NUMBER: 'notNumber' });
 
-// The number a pasted piece stands for, or null. As when a value is typed, the first comma is a
-// decimal point ("0,3" from a French spreadsheet); unlike typing, the whole piece must be the
-// number, so that "12mg" or "1,234.5" is reported rather than read as 12 or 1.234. A value
-// that does not fit a double is refused like text.
+// The dose a pasted piece stands for, or null. As when a value is typed, the whole piece must
+// be a number of 0 or more with at most one decimal comma or point ("0,3" from a French
+// spreadsheet), so that "12mg", "1,234.5", "1e3" or "-5" is reported rather than read as a
+// dose. A value that does not fit a double is refused like text.
 export function pastedNumber(piece) {
-  const cleaned = withDecimalPoint(piece);
-  return WHOLE_DECIMAL.test(cleaned) ? parseDecimal(cleaned) : null;
+  const value = readWholeDecimal(String(piece ?? ''));
+  return value !== null && value >= 0 ? value : null;
 }
 
 // The pieces of a pasted text, in order: [{ kind, text, value }] (value only for a number).
 // Each tab or line break (LF, CRLF or CR) ends a cell, so an empty cell between two others keeps
 // the later values at the time points they were copied for; runs of spaces separate values
-// within a cell. Separators at the very end (a copied row or column ends with a line break)
-// and spaces at the start stand for nothing.
+// within a cell of numbers only (a list typed by hand). A cell with any other word in it ("12
+// mg") is one piece that is not a number, so that it never pushes the values after it to later
+// time points. Separators at the very end (a copied row or column ends with a line break) and
+// spaces at the start stand for nothing.
 export function pastedPieces(text) {
   const body = String(text ?? '')
     .replace(/\r\n?/g, '\n')
@@ -31,10 +33,9 @@ export function pastedPieces(text) {
   return body.split(/[\t\n]/).flatMap((cell) => {
     const words = cell.split(/ +/).filter((word) => word !== '');
     if (words.length === 0) return [{ kind: PIECE_KINDS.EMPTY, text: '' }];
-    return words.map((word) => {
-      const value = pastedNumber(word);
-      return value === null ? { kind: PIECE_KINDS.NOT_NUMBER, text: word } : { kind: PIECE_KINDS.NUMBER, text: word, value };
-    });
+    const values = words.map(pastedNumber);
+    if (values.includes(null)) return [{ kind: PIECE_KINDS.NOT_NUMBER, text: words.join(' ') }];
+    return words.map((word, i) => ({ kind: PIECE_KINDS.NUMBER, text: word, value: values[i] }));
   });
 }
 

@@ -39,6 +39,9 @@ const RATE_EXPLICIT_CLASS =
 const RATE_CARRIED_CLASS =
   `${RATE_BASE} rate-carried border-[var(--border-soft)] bg-[var(--surface-3)] font-normal italic ` +
   'text-[var(--text-3)] focus:border-amber-500';
+// The message under a field whose text is refused (its colour, the error colour of each theme,
+// comes from the theme sheet, as does the field's own).
+const ERROR_CLASS = 'field-error block text-[0.625rem] leading-tight';
 
 // Fields of the current cells, in index order, kept from the last rebuild so a restyle does not
 // query the document on every keystroke.
@@ -106,18 +109,32 @@ function buildCell(index) {
   const description = document.createElement('span');
   description.id = `rate_${index}_interval`;
   description.hidden = true;
+  const bolusError = makeError(bolusField);
+  const rateError = makeError(rateField);
   const bolusBox = document.createElement('div');
-  bolusBox.append(bolusCaption, bolusField);
+  bolusBox.append(bolusCaption, bolusField, bolusError);
   const rateBox = document.createElement('div');
-  rateBox.append(rateCaption, rateField, description);
+  rateBox.append(rateCaption, rateField, rateError, description);
   cell.append(heading, bolusBox, rateBox);
-  return { cell, heading, bolusField, rateField, bolusCaption, rateCaption, description };
+  return { cell, heading, bolusField, rateField, bolusCaption, rateCaption, description, bolusError, rateError };
+}
+
+// Each field's message element, found without a look-up in the document.
+const errorMessages = new WeakMap();
+
+function makeError(field) {
+  const message = document.createElement('span');
+  message.id = `${field.id}_error`;
+  message.className = ERROR_CLASS;
+  message.hidden = true;
+  errorMessages.set(field, message);
+  return message;
 }
 
 // A cell as a new one for the time point at `index`: its time, its names in the current language,
 // empty fields with the carried look.
 function resetCell(parts, index, times) {
-  const { heading, bolusField, rateField, bolusCaption, rateCaption, description } = parts;
+  const { heading, bolusField, rateField, bolusCaption, rateCaption, description, bolusError, rateError } = parts;
   const time = times[index];
   heading.textContent = `${time} min`;
   bolusCaption.textContent = t('timeline.bolus');
@@ -129,6 +146,8 @@ function resetCell(parts, index, times) {
   bolusField.value = '';
   rateField.value = '';
   rateField.className = RATE_CARRIED_CLASS;
+  markRefused(bolusField, bolusError, false);
+  markRefused(rateField, rateError, false);
   // The interval the rate doses, told on hover and to screen readers: the rule that a rate
   // acts before its time point, not after, is the one a reader of the grid cannot guess.
   describeRateInterval(rateField, description, times);
@@ -184,7 +203,7 @@ export function relabelTimelineGrid() {
   const times = inputs.map((entry) => entry.time);
   for (const field of rate) {
     delete field.dataset.labelFor;
-    const describedBy = field.getAttribute('aria-describedby');
+    const describedBy = (field.getAttribute('aria-describedby') ?? '').split(' ').find((id) => id.endsWith('_interval'));
     const description = describedBy && document.getElementById(describedBy);
     if (description) describeRateInterval(field, description, times);
   }
@@ -220,6 +239,38 @@ function rateLabel(time, unitText, carried) {
   return carried ? `${name}, ${t('timeline.rate_carried')}` : name;
 }
 
+// A field whose text is not a dose (not wholly a number of 0 or more) is marked invalid, in the
+// error colour, with a message under it that is also its description; it counts as no entry.
+function markRefused(field, message, refused) {
+  const was = field.getAttribute('aria-invalid') === 'true';
+  if (refused && message) {
+    const text = t('timeline.not_a_dose');
+    if (message.textContent !== text) message.textContent = text;
+  }
+  if (refused === was) return;
+  if (refused) field.setAttribute('aria-invalid', 'true');
+  else field.removeAttribute('aria-invalid');
+  if (!message) return;
+  message.hidden = !refused;
+  const others = (field.getAttribute('aria-describedby') ?? '').split(' ').filter((id) => id && id !== message.id);
+  const ids = refused ? [message.id, ...others] : others;
+  if (ids.length > 0) field.setAttribute('aria-describedby', ids.join(' '));
+  else field.removeAttribute('aria-describedby');
+}
+
+function errorOf(field) {
+  return errorMessages.get(field);
+}
+
+// What a field holds that is no dose: the text typed, kept by the state, or a negative figure
+// (an opened plan may hold one). Undefined when it holds a dose or nothing.
+function refusedText(entry, name) {
+  const typed = entry.invalidText?.[name];
+  if (typed !== undefined) return typed;
+  const value = entry[name];
+  return typeof value === 'number' && value < 0 ? formatNumber(value) : undefined;
+}
+
 // The fields from index `from` to `to` (inclusive) follow the entries and the update's events.
 function restyleFields(fields, events, infusionUnit, from, to) {
   const inputs = state.timelineInputs;
@@ -242,12 +293,17 @@ function restyleFields(fields, events, infusionUnit, from, to) {
       field.dataset.labelFor = labelKey;
       field.setAttribute('aria-label', rateLabel(entry.time, unitText, carried));
     }
-    if (field !== focused) writeText(field, rateFieldText(entry, event));
+    const refused = refusedText(entry, 'perfRate');
+    if (refused !== undefined || field.getAttribute('aria-invalid') === 'true') markRefused(field, errorOf(field), refused !== undefined);
+    if (field !== focused) writeText(field, refused ?? rateFieldText(entry, event));
   }
   for (let i = Math.max(0, from); i <= Math.min(to, bolus.length - 1); i++) {
     const field = bolus[i];
     const entry = inputs[i];
-    if (field !== focused && entry) writeText(field, bolusFieldText(entry));
+    if (!entry) continue;
+    const refused = refusedText(entry, 'bolusMg');
+    if (refused !== undefined || field.getAttribute('aria-invalid') === 'true') markRefused(field, errorOf(field), refused !== undefined);
+    if (field !== focused) writeText(field, refused ?? bolusFieldText(entry));
   }
 }
 
