@@ -15,6 +15,7 @@ bool is_digit(char c) {
 }  // namespace
 
 bool pdf_draws_anything(std::string_view pdf) {
+  if (!pdf.starts_with("%PDF-")) return true;
   constexpr std::string_view key = "/Length";
   for (auto at = pdf.find(key); at != std::string_view::npos; at = pdf.find(key, at + key.size())) {
     auto i = at + key.size();

@@ -93,7 +93,7 @@ bool printed_file_is_blank(WebKitPrintOperation* operation) {
   gsize length = 0;
   if (!g_file_get_contents(path.get(), &contents, &length, nullptr)) return true;
   const GCharPtr owned(contents);
-  return !pdf_draws_anything(std::string_view(contents, length));
+  return length == 0 || !pdf_draws_anything(std::string_view(contents, length));
 }
 
 // Holds the operation, which WebKit drops once the signal is handled, until it has finished.

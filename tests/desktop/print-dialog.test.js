@@ -5,12 +5,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { AUTOMATION_BINARY, SHIPPED_BINARY, scriptResult, withPageWaits } from '../support/appScript.js';
 import { startProcess } from '../support/childProcess.js';
 import { profilesForFile } from '../support/profile.js';
+import { ARTIFACT_ROOT } from '../support/buildDir.js';
 import { becomesTrue, waitUntil } from '../support/wait.js';
 import { findWindow, visibleWindows, waitForWindow, xdotool } from './support/windows.js';
 
@@ -125,6 +126,9 @@ test('GTK\'s print dialog prints the report the test printer prints, text and pa
   const setup = setUp();
   const dialogPdf = await printThroughDialog(setup);
   const printerPdf = await printWithTestPrinter(setup);
+  // Kept for a person to look at.
+  mkdirSync(path.join(ARTIFACT_ROOT, 'desktop'), { recursive: true });
+  copyFileSync(dialogPdf, path.join(ARTIFACT_ROOT, 'desktop', 'print-dialog.pdf'));
   const text = await pdfText(dialogPdf);
 
   for (const expected of ['Dosiris', fr.print.report_title, PATIENT, ...MODELS, fr.readouts.title]) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace {
@@ -22,13 +23,23 @@ constexpr Case cases[] = {
     {"a font's own lengths are not a page's", "<</Length1 5000 /Length2 7 /Length 0>> stream", false},
     {"a length held in another object", "<</Length 12 0 R>> stream", true},
     {"a length not written", "<</Length /Unknown>> stream", true},
-    {"no stream at all", "%PDF-1.4\ntrailer\n<</Size 1>>", false},
+    {"no stream at all", "trailer\n<</Size 1>>", false},
     {"a length at the very end", "<</Length", true},
-    {"nothing", "", false},
+    {"nothing after the header", "", false},
 };
 
 TEST(PrintedDocument, AFileIsBlankOnlyWhenEveryStreamIsEmpty) {
-  for (const auto& c : cases) EXPECT_EQ(dosiris::pdf_draws_anything(c.pdf), c.draws) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(dosiris::pdf_draws_anything(std::string("%PDF-1.4\n").append(c.pdf)), c.draws) << c.name;
+  }
+}
+
+// Only a PDF is judged: the same empty stream in another kind of file, or no file at all, is not
+// called blank.
+TEST(PrintedDocument, WhatIsNotAPdfIsNotJudged) {
+  for (const std::string_view text : {"%!PS-Adobe-3.0\n<</Length 0>> stream", "<svg>/Length 0</svg>", ""}) {
+    EXPECT_TRUE(dosiris::pdf_draws_anything(text)) << text;
+  }
 }
 
 }  // namespace
