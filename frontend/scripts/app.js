@@ -53,6 +53,8 @@ import { attachRecovery, relabelRecoveryStatus, restoreAtStart } from './plan/re
 import { askRecovery, showRecoveryStatus } from './views/recoveryView.js';
 import { byId, windowControls } from './platform/controls.js';
 import { followStickyHeader } from './platform/stickyHeader.js';
+import { attachSkipLinks } from './views/skipLinks.js';
+import { attachPlanShortcuts } from './plan/planShortcuts.js';
 
 const hasDocument = typeof document !== 'undefined';
 
@@ -91,6 +93,8 @@ function setupEventListeners() {
   byId('btnExportCSV')?.addEventListener('click', () => triggerExport());
   setReplaceQuestion(() => askConfirmation(REPLACE_QUESTION));
   attachPlanHandlers();
+  attachPlanShortcuts();
+  attachSkipLinks();
   const undoAfterUpdate = attachUndoHandlers({ readPlan: currentPlan, applyPlan });
   const recoveryAfterUpdate = attachRecovery({ showStatus: showRecoveryStatus });
   setViews({

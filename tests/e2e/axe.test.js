@@ -51,10 +51,13 @@ const STATES = [
   { language: 'cn', theme: 'dark', recovery: 'question' },
   { language: 'fr', theme: 'contrast', recovery: 'question' },
   { language: 'en', theme: 'light', recovery: 'warning' },
+  // The links to the page's areas, shown while one has the focus.
+  { language: 'cn', theme: 'dark', skipLinks: true },
+  { language: 'fr', theme: 'contrast', skipLinks: true },
 ];
 
-const stateName = ({ language, theme, dialog, textSize, reference, printFailure, recovery }) =>
-  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told', recovery && `recovery ${recovery}`]
+const stateName = ({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks }) =>
+  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told', recovery && `recovery ${recovery}`, skipLinks && 'area links shown']
     .filter(Boolean)
     .join(', ');
 
@@ -78,11 +81,11 @@ let shown = { startedWith: null, dialog: null };
 
 // Brings the window into one state of the table: a fresh start-up with its preferences, unless
 // the window already started with them, where only the dialog open changes.
-async function setUpState({ language, theme, dialog, textSize, reference, printFailure, recovery }) {
+async function setUpState({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks }) {
   const storage = { dosiris_lang: language, dosiris_theme: theme };
   if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
   // A reference is part of what the window started with: a row without one starts afresh.
-  const startedWith = JSON.stringify({ storage, reference, printFailure, recovery });
+  const startedWith = JSON.stringify({ storage, reference, printFailure, recovery, skipLinks });
   // Known again only once this row is set up: after a failed row the next one starts afresh.
   const previous = shown;
   shown = { startedWith: null, dialog: null };
@@ -123,6 +126,10 @@ async function setUpState({ language, theme, dialog, textSize, reference, printF
   if (recovery === 'warning') {
     await page.withModule('scripts/views/recoveryView.js', (m) => m.showRecoveryStatus('Changes are not being kept for recovery: Read-only file system', 'error'));
     await page.waitFor(() => page.isShown('recoveryStatus'), 'the recovery warning');
+  }
+  if (skipLinks) {
+    await page.driver.executeScript(() => document.querySelector('#skipLinks a').focus());
+    await page.waitFor(() => page.driver.executeScript(() => document.getElementById('skipLinks').getBoundingClientRect().width > 1), 'the area links');
   }
   if (dialog) {
     const { opener, overlay } = DIALOGS[dialog];

@@ -272,9 +272,9 @@ export class EngineInput {
     }
   }
 
-  // A real key press wherever the focus is, with Shift when asked; done once the page has had
+  // A real key press wherever the focus is, with Shift or Ctrl when asked; done once the page has had
   // the key's keyup.
-  async pressFocused(key, { shift = false } = {}) {
+  async pressFocused(key, { shift = false, ctrl = false } = {}) {
     if (this.webDriverInput) {
       const named = {
         Enter: Key.ENTER, Tab: Key.TAB, Escape: Key.ESCAPE, ' ': Key.SPACE,
@@ -282,9 +282,11 @@ export class EngineInput {
       };
       const code = named[key] ?? key;
       let actions = this.driver.actions({ async: true });
+      if (ctrl) actions = actions.keyDown(Key.CONTROL);
       if (shift) actions = actions.keyDown(Key.SHIFT);
       actions = actions.keyDown(code).keyUp(code);
       if (shift) actions = actions.keyUp(Key.SHIFT);
+      if (ctrl) actions = actions.keyUp(Key.CONTROL);
       await actions.perform();
       return;
     }
@@ -293,7 +295,7 @@ export class EngineInput {
       document.addEventListener('keyup', () => { window.__dosirisKeyUp = true; }, { once: true, capture: true });
     });
     const name = X_KEY_NAMES[key] ?? key;
-    await run('xdotool', ['key', '--clearmodifiers', shift ? `shift+${name}` : name]);
+    await run('xdotool', ['key', '--clearmodifiers', `${ctrl ? 'ctrl+' : ''}${shift ? 'shift+' : ''}${name}`]);
     await waitUntil(() => this.driver.executeScript('return window.__dosirisKeyUp === true'), { timeoutMs: 5000, message: `the key ${key} to reach the page` });
   }
 
