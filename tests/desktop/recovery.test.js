@@ -31,6 +31,10 @@ async function screenshot(windowId, name) {
 const TYPE_BOLUS = `
   await untilAppReady();
   if (document.getElementById('recoveryStatus').textContent !== '') {
+    // The restored bolus drawn: a concentration above zero on the chart.
+    const drawn = () => Chart.getChart('pkChart').data.datasets.some((set) => set.data.some((p) => (typeof p === 'object' && p !== null ? p.y : p) > 0));
+    await until(drawn, 'the curves of the restored plan');
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     return {
       bolus: document.getElementById('bolus_0').value,
       status: document.getElementById('recoveryStatus').textContent,
@@ -73,6 +77,7 @@ const waitForCopyHolding = (folder, text) =>
 const ANSWER_QUESTION = `
   const overlay = document.getElementById('modalRecovery');
   await until(() => !overlay.classList.contains('hidden'), 'the recovery question', 30000);
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
   console.log('recovery-question ' + JSON.stringify({
     title: document.getElementById('recoveryTitle').textContent,
     details: [...document.querySelectorAll('#recoveryDetails li')].map((li) => li.textContent),
