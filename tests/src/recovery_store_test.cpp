@@ -316,11 +316,40 @@ TEST(RecoveryLosses, TheThirdLossWithinAMinuteStopsTheReloads) {
 
 TEST(RecoveryLosses, TheWindowNamesTheCopyInEachLanguage) {
   for (const auto language : {dosiris::HostLanguage::english, dosiris::HostLanguage::french, dosiris::HostLanguage::chinese}) {
-    const std::string text = dosiris::repeated_loss_text(language, "/home/u/.local/state/x.dosiris-recovery");
-    EXPECT_NE(text.find("/home/u/.local/state/x.dosiris-recovery"), std::string::npos) << text;
+    for (const auto& text : {dosiris::repeated_loss_text(language, "/home/u/.local/state/x.dosiris-recovery"),
+                             dosiris::lost_view_text(language, "/home/u/.local/state/x.dosiris-recovery")}) {
+      EXPECT_NE(text.find("/home/u/.local/state/x.dosiris-recovery"), std::string::npos) << text;
+    }
   }
   EXPECT_NE(dosiris::repeated_loss_text(dosiris::HostLanguage::french, "p"),
             dosiris::repeated_loss_text(dosiris::HostLanguage::english, "p"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string page_source(std::string_view file) {
+  const auto path = std::filesystem::path(DOSIRIS_FRONTEND_SOURCE_DIR) / "scripts" / file;
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path.string();
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The page writes the same paths as literals, resolved against its document at the origin's root.
+TEST(RecoveryContract, ThePageAsksAtThePathsTheHostAnswers) {
+  const std::string copy = page_source("plan/recoveryCopy.js");
+  const std::pair<std::string_view, std::string_view> names[] = {
+      {"RECOVERY_OWN_PATH", dosiris::recovery_own_path.substr(1)},
+      {"RECOVERY_OWN_REMOVE_PATH", dosiris::recovery_own_remove_path.substr(1)},
+      {"RECOVERY_LEFT_PATH", dosiris::recovery_left_path.substr(1)},
+      {"RECOVERY_DISCARD_ACTION", dosiris::recovery_discard_action},
+      {"RECOVERY_SET_ASIDE_ACTION", dosiris::recovery_set_aside_action},
+  };
+  for (const auto& [name, value] : names) {
+    const std::string line = "export const " + std::string(name) + " = '" + std::string(value) + "';";
+    EXPECT_NE(copy.find(line), std::string::npos) << line;
+  }
 }
 
 }  // namespace
