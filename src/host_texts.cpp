@@ -13,14 +13,14 @@ CloseQuestionTexts close_question_texts(HostLanguage language) {
     case HostLanguage::french:
       return {"Fermer sans enregistrer le plan ?",
               "Les modifications faites depuis le dernier enregistrement ou la dernière ouverture du plan seront perdues.",
-              "_Fermer sans enregistrer", "_Revenir au plan"};
+              "_Fermer sans enregistrer", "_Revenir au plan", "_Enregistrer le plan"};
     case HostLanguage::chinese:
-      return {"不保存方案就关闭？", "自上次保存或打开方案以来的更改将丢失。", "不保存并关闭(_C)", "返回方案(_G)"};
+      return {"不保存方案就关闭？", "自上次保存或打开方案以来的更改将丢失。", "不保存并关闭(_C)", "返回方案(_G)", "保存方案(_S)"};
     case HostLanguage::english:
       break;
   }
   return {"Close without saving the plan?", "The changes made since the plan was last saved or opened will be lost.",
-          "_Close without saving", "_Go back to the plan"};
+          "_Close without saving", "_Go back to the plan", "_Save the plan"};
 }
 
 std::string_view file_not_saved_text(HostLanguage language) {

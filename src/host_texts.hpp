@@ -20,6 +20,7 @@ struct CloseQuestionTexts {
   std::string_view detail;
   std::string_view close;    // closes without saving
   std::string_view go_back;  // keeps the plan (the default)
+  std::string_view save;     // saves the plan, then closes
 };
 
 CloseQuestionTexts close_question_texts(HostLanguage language);

@@ -14,14 +14,26 @@ namespace dosiris {
 // The page's function that answers true while its plan has changes not saved.
 inline constexpr std::string_view unsaved_plan_function = "dosirisPlanUnsaved";
 
-// The script the host evaluates when the window is asked to close: true or false, never an
-// exception from a page that has not defined the function yet.
+// The script the host evaluates when the window is asked to close: false when nothing is unsaved,
+// else the page's language tag (its document's lang, so that the question speaks the page's
+// language), never an exception from a page that has not defined the function yet.
 std::string unsaved_plan_query();
 
 // Whether closing must ask the user first, from the page's answer as JSON (nullopt when the page
 // could not be asked or its script failed). Only a plain false lets the window close at once: a
 // page that cannot answer cannot say its plan was saved.
 bool close_needs_question(std::optional<std::string_view> answer_json);
+
+// The page's language tag in its answer ("fr", "zh-Hans"), when the answer is one.
+std::optional<std::string> page_language_in(std::optional<std::string_view> answer_json);
+
+// The page's function that saves its plan when the close question is answered Save. Where the page
+// writes the file itself (its own save dialog) it closes its window once the file is written; a
+// plan handed to the host as a download is written by the host, which closes the window then.
+inline constexpr std::string_view save_plan_function = "dosirisSavePlanToClose";
+
+// The script that runs it; it does nothing on a page without it.
+std::string save_plan_script();
 
 // Events the host dispatches on the page's window.
 enum class PageEvent {

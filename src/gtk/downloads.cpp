@@ -101,11 +101,12 @@ void mark_download_failed(WebKitDownload* download, GError*, gpointer) {
 // would take a cancelled save for a saved plan and later close without asking: tell it once the
 // file is written.
 void on_plan_download_finished(WebKitDownload* download, gpointer) {
-  if (g_object_get_data(G_OBJECT(download), download_failed_mark) != nullptr) return;
-  if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+  const bool written = g_object_get_data(G_OBJECT(download), download_failed_mark) == nullptr;
+  if (WebKitWebView* view = webkit_download_get_web_view(download); view != nullptr && written) {
     webkit_web_view_evaluate_javascript(view, dispatch_script(PageEvent::plan_downloaded).c_str(), -1,
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
   }
+  plan_download_ended(window_of(download), written);
 }
 
 bool is_plan_download(WebKitDownload* download) {

@@ -78,6 +78,9 @@ void apply_navigation_policy(Host& host, WebKitWebView* view);   // navigation_p
 void watch_downloads(Host& host);                                 // downloads.cpp
 void watch_printing(Host& host, WebKitWebView* view);            // printing.cpp
 void close_all_windows(Host& host);                              // window.cpp
+// A plan handed over as a download was written, or failed or was cancelled: a window whose close
+// question was answered Save closes once it is written and stays otherwise.
+void plan_download_ended(GtkWindow* window, bool written);      // window.cpp
 void watch_recovery(Host& host, WebKitWebView* view, WindowKind kind);  // recovery.cpp
 // The answer to a recovery request of `request`'s view; nullopt for every other path.
 std::optional<PlanResponse> answer_recovery(Host& host, WebKitURISchemeRequest* request);

@@ -24,8 +24,17 @@ void on_view_close(WebKitWebView* view, gpointer) {
   if (GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(window)) gtk_widget_destroy(window);
 }
 
-// The host has no catalogue; it follows the system language the way the page does at first start.
-CloseQuestionTexts close_question() { return close_question_texts(host_language(g_get_language_names()[0])); }
+// The page's language tag, as its last answer to the close check gave it.
+constexpr const char* page_language_key = "dosiris-page-language";
+// The close question was answered Save: the page's plan download decides whether the window goes.
+constexpr const char* saving_to_close_key = "dosiris-saving-to-close";
+
+// The host has no catalogue: the question speaks the page's language once the page has told it,
+// and until then the system's, the way the page chooses its own at first start.
+CloseQuestionTexts close_question(GtkWindow* window) {
+  const auto* tag = static_cast<const char*>(g_object_get_data(G_OBJECT(window), page_language_key));
+  return close_question_texts(host_language(tag != nullptr ? tag : g_get_language_names()[0]));
+}
 
 // Owns the question and the page's dialog reference taken when the question opened.
 void on_close_answer(GtkDialog* ask, int response, gpointer data) {
@@ -35,8 +44,9 @@ void on_close_answer(GtkDialog* ask, int response, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(ask));
 }
 
-GtkWidget* ask_before_closing(GtkWindow* parent) {
-  const CloseQuestionTexts texts = close_question();
+// `offer_save`: a page that can still answer can save its plan first.
+GtkWidget* ask_before_closing(GtkWindow* parent, bool offer_save) {
+  const CloseQuestionTexts texts = close_question(parent);
   const std::string question(texts.question);
   const std::string detail(texts.detail);
   GtkWidget* ask = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
@@ -45,6 +55,7 @@ GtkWidget* ask_before_closing(GtkWindow* parent) {
   // GTK marks an access key with "_", as the texts do.
   gtk_dialog_add_button(GTK_DIALOG(ask), std::string(texts.go_back).c_str(), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(ask), std::string(texts.close).c_str(), GTK_RESPONSE_ACCEPT);
+  if (offer_save) gtk_dialog_add_button(GTK_DIALOG(ask), std::string(texts.save).c_str(), GTK_RESPONSE_APPLY);
   // Enter, Escape and closing the question all keep the plan.
   gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_CANCEL);
   gtk_window_set_title(GTK_WINDOW(ask), "Dosiris");
@@ -55,22 +66,35 @@ GtkWidget* ask_before_closing(GtkWindow* parent) {
 // handling.
 gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
   if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
-  GtkWidget* ask = ask_before_closing(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))));
+  GtkWidget* ask = ask_before_closing(GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))), false);
   g_signal_connect(ask, "response", G_CALLBACK(on_close_answer), Ref<WebKitScriptDialog>::retain(dialog).release());
   gtk_window_present(GTK_WINDOW(ask));
   return TRUE;
 }
 
+// The page saves as its Save button does; the window closes once the file is written
+// (plan_download_ended, or the page's own close where it writes the file itself).
+void save_then_close(GtkWindow* window) {
+  auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
+  if (view == nullptr) return;
+  g_object_set_data(G_OBJECT(window), saving_to_close_key, GINT_TO_POINTER(1));
+  webkit_web_view_evaluate_javascript(view, save_plan_script().c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 void on_unanswered_close_answer(GtkDialog* ask, int response, gpointer data) {
   auto* window = static_cast<GtkWindow*>(data);
   gtk_widget_destroy(GTK_WIDGET(ask));
+  if (response == GTK_RESPONSE_APPLY) {
+    save_then_close(window);
+    return;
+  }
   if (response != GTK_RESPONSE_ACCEPT) return;
   forget_recovery_copy(window);
   gtk_widget_destroy(GTK_WIDGET(window));
 }
 
-void ask_then_close(GtkWindow* window) {
-  GtkWidget* ask = ask_before_closing(window);
+void ask_then_close(GtkWindow* window, bool offer_save) {
+  GtkWidget* ask = ask_before_closing(window, offer_save);
   // The question is destroyed with its parent, so the window outlives it.
   g_signal_connect(ask, "response", G_CALLBACK(on_unanswered_close_answer), window);
   gtk_window_present(GTK_WINDOW(ask));
@@ -88,8 +112,12 @@ void on_unsaved_plan_answer(GObject* view, GAsyncResult* result, gpointer data) 
   // Gone meanwhile (the process was told to end).
   if (!gtk_widget_get_realized(GTK_WIDGET(window.get()))) return;
   const GCharPtr json(unsaved ? jsc_value_to_json(unsaved.get(), 0) : nullptr);
-  if (close_needs_question(json ? std::optional<std::string_view>(json.get()) : std::nullopt)) {
-    ask_then_close(window.get());
+  const auto answer = json ? std::optional<std::string_view>(json.get()) : std::nullopt;
+  if (const auto tag = page_language_in(answer)) {
+    g_object_set_data_full(G_OBJECT(window.get()), page_language_key, g_strdup(tag->c_str()), g_free);
+  }
+  if (close_needs_question(answer)) {
+    ask_then_close(window.get(), true);
     return;
   }
   forget_recovery_copy(window.get());
@@ -106,7 +134,7 @@ gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer) {
   auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
   if (view == nullptr) return FALSE;
   if (!webkit_web_view_get_is_web_process_responsive(view)) {
-    ask_then_close(window);
+    ask_then_close(window, false);
     return TRUE;
   }
   // A second close while the page is still answering the first waits for that answer.
@@ -151,6 +179,14 @@ WebKitWebView* Host::open_window(WindowKind kind) {
   if (extension != nullptr) extension->view_created(view, kind);
   webkit_web_view_load_uri(view, start_uri().c_str());
   return view;
+}
+
+void plan_download_ended(GtkWindow* window, bool written) {
+  if (window == nullptr || g_object_get_data(G_OBJECT(window), saving_to_close_key) == nullptr) return;
+  g_object_set_data(G_OBJECT(window), saving_to_close_key, nullptr);
+  if (!written) return;
+  forget_recovery_copy(window);
+  gtk_widget_destroy(GTK_WIDGET(window));
 }
 
 void close_all_windows(Host& host) {

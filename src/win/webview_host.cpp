@@ -21,6 +21,7 @@ using NavigationStarting = Callback<ICoreWebView2NavigationStartingEventHandler,
                                     ICoreWebView2NavigationStartingEventArgs*>;
 using NewWindowRequested = Callback<ICoreWebView2NewWindowRequestedEventHandler, ICoreWebView2*,
                                     ICoreWebView2NewWindowRequestedEventArgs*>;
+using WindowCloseRequested = Callback<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
 
 void fail(WebViewHost& host, std::string what, HRESULT result) {
   if (means_runtime_missing(result)) host.runtime_missing = true;
@@ -92,6 +93,15 @@ HRESULT configure(WebViewHost& host) {
           return args->put_Handled(TRUE);
         }).get(),
         &token);
+  }
+  if (SUCCEEDED(result)) {
+    // The page closes its window itself only after the close question was answered Save and its
+    // plan was written.
+    result = host.webview->add_WindowCloseRequested(WindowCloseRequested::make([&host](ICoreWebView2*, IUnknown*) {
+                                                      DestroyWindow(host.window);
+                                                      return S_OK;
+                                                    }).get(),
+                                                    &token);
   }
   return result;
 }

@@ -63,7 +63,8 @@ const SWITCHES = ['chkDomino', 'chkClements', 'chkKamp'];
 function makeAction(random, pointCount) {
   const pick = (list) => list[Math.floor(random() * list.length)];
   // A large grid makes every keystroke costly: leave it again soon.
-  if (pointCount > 101 && random() < 0.15) return { kind: 'confirm', selector: '#timespanInput', text: pick(COUNT_TEXTS) };
+  // A resolution that would drop entries asks first: `drop` is the answer.
+  if (pointCount > 101 && random() < 0.15) return { kind: 'confirm', selector: '#timespanInput', text: pick(COUNT_TEXTS), drop: random() < 0.5 };
   const roll = random();
   if (roll < 0.55) {
     // A grid field, often one of the first four (whose rate carries the furthest); the page
@@ -77,7 +78,7 @@ function makeAction(random, pointCount) {
   if (roll < 0.81) return { kind: 'click', selector: pick(['#btnEsk', '#btnRac']) };
   if (roll < 0.86) {
     const timer = random() < 0.5;
-    return { kind: 'confirm', selector: timer ? '#timerInput' : '#timespanInput', text: pick(timer ? TIMER_TEXTS : COUNT_TEXTS) };
+    return { kind: 'confirm', selector: timer ? '#timerInput' : '#timespanInput', text: pick(timer ? TIMER_TEXTS : COUNT_TEXTS), drop: random() < 0.5 };
   }
   if (roll < 0.9) return { kind: 'click', selector: '#btnRaz' };
   if (roll < 0.95) return { kind: 'select', selector: '#selectTheme', value: pick(THEMES) };
@@ -110,6 +111,10 @@ function simulateInPage(action) {
     element.dispatchEvent(new Event('change', { bubbles: true }));
   } else {
     typeInPage(selector, action.text, action.kind === 'confirm', action.append);
+    // The question before dropping entries opens at once; its answer applies before the next check.
+    if (action.kind === 'confirm' && !document.getElementById('modalConfirm').classList.contains('hidden')) {
+      document.getElementById(action.drop ? 'btnConfirmAccept' : 'btnConfirmCancel').click();
+    }
   }
 }
 
@@ -257,6 +262,10 @@ async function performRealPrepared(action, element) {
   else if (!action.append) keys = keys.sendKeys(Key.DELETE);
   if (action.kind === 'confirm') keys = keys.sendKeys(Key.TAB);
   await keys.perform();
+  if (action.kind !== 'confirm') return;
+  // A resolution that would drop entries asks first; the action says the answer.
+  const asked = await page.driver.executeScript("return !document.getElementById('modalConfirm').classList.contains('hidden')");
+  if (asked) await page.driver.findElement(By.id(action.drop ? 'btnConfirmAccept' : 'btnConfirmCancel')).click();
 }
 
 // The page's own counts, read in the page.

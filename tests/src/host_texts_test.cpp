@@ -57,8 +57,9 @@ TEST(HostTexts, EveryLanguageHasItsOwnCompleteQuestion) {
   std::set<std::string_view> not_saved;
   for (const auto language : all_languages) {
     const auto texts = dosiris::close_question_texts(language);
-    for (const auto text : {texts.question, texts.detail, texts.close, texts.go_back}) EXPECT_FALSE(text.empty());
-    EXPECT_NE(access_key(texts.close), access_key(texts.go_back));
+    for (const auto text : {texts.question, texts.detail, texts.close, texts.go_back, texts.save}) EXPECT_FALSE(text.empty());
+    const std::set keys{access_key(texts.close), access_key(texts.go_back), access_key(texts.save)};
+    EXPECT_EQ(keys.size(), 3U);
     questions.insert(texts.question);
     not_saved.insert(dosiris::file_not_saved_text(language));
   }
@@ -72,6 +73,15 @@ TEST(HostTexts, EnglishQuestion) {
   EXPECT_EQ(texts.question, "Close without saving the plan?");
   EXPECT_EQ(texts.close, "_Close without saving");
   EXPECT_EQ(texts.go_back, "_Go back to the plan");
+  EXPECT_EQ(texts.save, "_Save the plan");
+}
+
+// The desktop suite finds the French buttons by these keys, which no English label has.
+TEST(HostTexts, FrenchQuestion) {
+  const auto texts = dosiris::close_question_texts(HostLanguage::french);
+  EXPECT_EQ(texts.question, "Fermer sans enregistrer le plan ?");
+  EXPECT_EQ(texts.close, "_Fermer sans enregistrer");
+  EXPECT_EQ(texts.save, "_Enregistrer le plan");
 }
 
 }  // namespace

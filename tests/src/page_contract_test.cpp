@@ -80,4 +80,35 @@ TEST(PageContract, OnlyAPlainFalseClosesWithoutAsking) {
   }
 }
 
+// An unsaved page answers with its document's language, so that the question speaks it.
+TEST(PageContract, AnUnsavedPageAnswersWithItsLanguage) {
+  const std::string query = dosiris::unsaved_plan_query();
+  EXPECT_NE(query.find("document.documentElement.lang || true"), std::string::npos) << query;
+  const std::array<std::pair<std::optional<std::string_view>, std::optional<std::string>>, 10> cases{{
+      {"\"fr\"", "fr"},
+      {"\"zh-Hans\"", "zh-Hans"},
+      {"\"en\"", "en"},
+      {"true", std::nullopt},  // a page without a language still asks, in the system's
+      {"false", std::nullopt},
+      {std::nullopt, std::nullopt},
+      {"\"\"", std::nullopt},
+      {"\"fr\\u0022\"", std::nullopt},  // escapes are never decoded
+      {"\"fr", std::nullopt},
+      {"\"a-very-long-tag-that-is-no-language-at-all\"", std::nullopt},
+  }};
+  for (const auto& [answer, tag] : cases) {
+    EXPECT_EQ(dosiris::page_language_in(answer), tag) << answer.value_or("(no answer)");
+    // Whatever language it names, an answer other than false asks.
+    if (tag) {
+      EXPECT_TRUE(dosiris::close_needs_question(answer));
+    }
+  }
+}
+
+TEST(PageContract, SaveRunsTheFunctionThePageDefines) {
+  const std::string function(dosiris::save_plan_function);
+  EXPECT_NE(page_source("plan/planSession.js").find("window." + function + " = "), std::string::npos) << function;
+  EXPECT_EQ(dosiris::save_plan_script(), "typeof window." + function + " === 'function' && window." + function + "()");
+}
+
 }  // namespace

@@ -238,6 +238,11 @@ export function attachPlanHandlers() {
   // The desktop host asks this when its window is closed, rather than trusting the before-unload
   // check below to be answered in time.
   window.dosirisPlanUnsaved = hasUnsavedChanges;
+  // The close question answered Save. A plan written here through the page's own save dialog
+  // closes the window; one handed over as a download is written by the host, which closes it.
+  window.dosirisSavePlanToClose = async () => {
+    if ((await savePlan()) === SAVE_OUTCOMES.SAVED) window.close();
+  };
   window.addEventListener('beforeunload', (event) => {
     if (!hasUnsavedChanges()) return;
     event.preventDefault();
