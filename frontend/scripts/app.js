@@ -38,6 +38,7 @@ import {
 } from './views/windowView.js';
 import { attachResolutionFields } from './views/resolutionFields.js';
 import { askConfirmation } from './views/confirmDialog.js';
+import { attachUnitQuestion } from './views/unitQuestion.js';
 import {
   applyPlan,
   attachPlanHandlers,
@@ -82,7 +83,9 @@ function setupEventListeners() {
   byId('btnRac')?.addEventListener('click', () => setMode(MODES.RACEMIQUE));
   // The patient's name enters no computation: its typing runs no update (the plan, the undo step
   // and the print read the field itself when they need it).
-  for (const id of ['patientWeight', 'infusionUnitSelect', ...MODEL_SERIES.map(({ switchId }) => switchId)]) {
+  // A change of unit asks first when rates are typed (unitQuestion.js).
+  attachUnitQuestion();
+  for (const id of ['patientWeight', ...MODEL_SERIES.map(({ switchId }) => switchId)]) {
     const control = byId(id);
     if (!control) continue;
     control.addEventListener('input', () => updateSimulation());

@@ -54,10 +54,14 @@ const STATES = [
   // The links to the page's areas, shown while one has the focus.
   { language: 'cn', theme: 'dark', skipLinks: true },
   { language: 'fr', theme: 'contrast', skipLinks: true },
+  // The question before a new resolution drops entries.
+  { language: 'fr', theme: 'dark', dropQuestion: true },
+  { language: 'en', theme: 'contrast', dropQuestion: true },
+  { language: 'cn', theme: 'light', dropQuestion: true },
 ];
 
-const stateName = ({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks }) =>
-  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told', recovery && `recovery ${recovery}`, skipLinks && 'area links shown']
+const stateName = ({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks, dropQuestion }) =>
+  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told', recovery && `recovery ${recovery}`, skipLinks && 'area links shown', dropQuestion && 'drop question open']
     .filter(Boolean)
     .join(', ');
 
@@ -81,11 +85,11 @@ let shown = { startedWith: null, dialog: null };
 
 // Brings the window into one state of the table: a fresh start-up with its preferences, unless
 // the window already started with them, where only the dialog open changes.
-async function setUpState({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks }) {
+async function setUpState({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks, dropQuestion }) {
   const storage = { dosiris_lang: language, dosiris_theme: theme };
   if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
   // A reference is part of what the window started with: a row without one starts afresh.
-  const startedWith = JSON.stringify({ storage, reference, printFailure, recovery, skipLinks });
+  const startedWith = JSON.stringify({ storage, reference, printFailure, recovery, skipLinks, dropQuestion });
   // Known again only once this row is set up: after a failed row the next one starts afresh.
   const previous = shown;
   shown = { startedWith: null, dialog: null };
@@ -130,6 +134,12 @@ async function setUpState({ language, theme, dialog, textSize, reference, printF
   if (skipLinks) {
     await page.driver.executeScript(() => document.querySelector('#skipLinks a').focus());
     await page.waitFor(() => page.driver.executeScript(() => document.getElementById('skipLinks').getBoundingClientRect().width > 1), 'the area links');
+  }
+  if (dropQuestion) {
+    // An entry at 300 min, then a timeline of 150 min: the question names it.
+    await page.typeKeys('#bolus_60', '10');
+    await page.type('timespanInput', '30', { confirm: true });
+    await page.waitFor(() => page.isShown('modalConfirm'), 'the question before dropping entries');
   }
   if (dialog) {
     const { opener, overlay } = DIALOGS[dialog];

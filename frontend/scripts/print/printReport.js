@@ -54,7 +54,8 @@ function header() {
     pair.append(element('dt', '', label), element('dd', '', value));
     facts.append(pair);
   }
-  head.append(facts, element('p', 'print-disclaimer', t('print.disclaimer')));
+  // The form changes the zones only, as the screen says where it is chosen.
+  head.append(facts, element('p', 'print-same-curve', t('nav.same_curve_note')), element('p', 'print-disclaimer', t('print.disclaimer')));
   return head;
 }
 
