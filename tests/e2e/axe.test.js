@@ -58,10 +58,17 @@ const STATES = [
   { language: 'fr', theme: 'dark', dropQuestion: true },
   { language: 'en', theme: 'contrast', dropQuestion: true },
   { language: 'cn', theme: 'light', dropQuestion: true },
+  // Texts that are not numbers, marked in their fields; the question before a change of unit.
+  { language: 'fr', theme: 'dark', invalidFields: true },
+  { language: 'en', theme: 'light', invalidFields: true },
+  { language: 'cn', theme: 'contrast', invalidFields: true },
+  { language: 'en', theme: 'dark', unitQuestion: true },
+  { language: 'cn', theme: 'monokai', unitQuestion: true },
+  { language: 'fr', theme: 'contrast', unitQuestion: true },
 ];
 
-const stateName = ({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks, dropQuestion }) =>
-  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told', recovery && `recovery ${recovery}`, skipLinks && 'area links shown', dropQuestion && 'drop question open']
+const stateName = ({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks, dropQuestion, invalidFields, unitQuestion }) =>
+  [language, theme, dialog && `${dialog} open`, textSize && `${textSize} % text`, reference && `${reference} reference`, printFailure && 'print failure told', recovery && `recovery ${recovery}`, skipLinks && 'area links shown', dropQuestion && 'drop question open', invalidFields && 'texts that are not numbers', unitQuestion && 'unit question open']
     .filter(Boolean)
     .join(', ');
 
@@ -85,11 +92,11 @@ let shown = { startedWith: null, dialog: null };
 
 // Brings the window into one state of the table: a fresh start-up with its preferences, unless
 // the window already started with them, where only the dialog open changes.
-async function setUpState({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks, dropQuestion }) {
+async function setUpState({ language, theme, dialog, textSize, reference, printFailure, recovery, skipLinks, dropQuestion, invalidFields, unitQuestion }) {
   const storage = { dosiris_lang: language, dosiris_theme: theme };
   if (textSize !== undefined) storage[TEXT_SIZE_KEY] = String(textSize);
   // A reference is part of what the window started with: a row without one starts afresh.
-  const startedWith = JSON.stringify({ storage, reference, printFailure, recovery, skipLinks, dropQuestion });
+  const startedWith = JSON.stringify({ storage, reference, printFailure, recovery, skipLinks, dropQuestion, invalidFields, unitQuestion });
   // Known again only once this row is set up: after a failed row the next one starts afresh.
   const previous = shown;
   shown = { startedWith: null, dialog: null };
@@ -140,6 +147,24 @@ async function setUpState({ language, theme, dialog, textSize, reference, printF
     await page.typeKeys('#bolus_60', '10');
     await page.type('timespanInput', '30', { confirm: true });
     await page.waitFor(() => page.isShown('modalConfirm'), 'the question before dropping entries');
+  }
+  if (invalidFields) {
+    // Texts that are not numbers, each marked in its field with its message.
+    await page.typeKeys('patientWeight', '7O');
+    await page.typeKeys('#bolus_0', '-5');
+    await page.typeKeys('#rate_1', '3 mg');
+    await page.driver.executeScript(() => document.activeElement?.blur());
+    await page.viewsSettled();
+  }
+  if (unitQuestion) {
+    // A rate typed, then another unit chosen: the question is open.
+    await page.typeKeys('#rate_1', '6.25');
+    await page.driver.executeScript(() => {
+      const select = document.getElementById('infusionUnitSelect');
+      select.value = 'mcg_kg_min';
+      select.dispatchEvent(new Event('change', { bubbles: true }));
+    });
+    await page.waitFor(() => page.isShown('modalUnitQuestion'), 'the unit question');
   }
   if (dialog) {
     const { opener, overlay } = DIALOGS[dialog];

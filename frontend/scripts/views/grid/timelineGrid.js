@@ -14,6 +14,7 @@ import { fieldTakesPaste, pasteReportKey, pasteWrites, pastedPieces } from './gr
 import { rateIntervalText } from '../../format/rateInterval.js';
 import { byId } from '../../platform/controls.js';
 import { frameTask } from '../frameTask.js';
+import { rateFieldLeft, rateTyped, relabelRateRule } from '../rateRuleHint.js';
 
 const GRID_ID = 'timelineGrid';
 
@@ -182,6 +183,7 @@ export function renderTimelineGrid() {
   bolusFields = bolus;
   rateFields = rate;
   forgetArrival();
+  relabelRateRule();
 }
 
 // A language change names the cells again in place: rebuilding them would drop the focus and
@@ -200,6 +202,7 @@ export function relabelTimelineGrid() {
     const entry = inputs[Number(field.dataset.idx)];
     if (entry) field.setAttribute('aria-label', t('timeline.bolus_at', { time: entry.time }));
   }
+  relabelRateRule();
   const times = inputs.map((entry) => entry.time);
   for (const field of rate) {
     delete field.dataset.labelFor;
@@ -370,6 +373,7 @@ function onGridInput(event) {
   arrivedField = null;
   selectedOnFocus = null;
   setTimelineEntry(Number(idx), name, field.value);
+  if (name === 'perfRate' && field.value.trim() !== '') rateTyped();
 }
 
 function forgetArrival() {
@@ -478,6 +482,7 @@ export function attachTimelineGridHandler() {
   grid.addEventListener('focusin', onGridFocusIn);
   grid.addEventListener('mouseup', onGridMouseUp);
   grid.addEventListener('focusout', forgetArrival);
+  grid.addEventListener('focusout', rateFieldLeft);
   grid.addEventListener('keydown', onGridKeydown);
   grid.addEventListener('paste', onGridPaste);
   handlerAttached = true;
