@@ -8,7 +8,7 @@ const raw = Object.fromEntries(LANGS.map((lang) => [lang, readFileSync(new URL(`
 const catalogues = Object.fromEntries(LANGS.map((lang) => [lang, JSON.parse(raw[lang].toString('utf8'))]));
 
 const SECTIONS = ['app', 'csv', 'nav', 'patient', 'units', 'buttons', 'table', 'zones', 'models', 'timeline', 'calculator', 'theme', 'plan', 'syringe', 'readouts', 'target', 'sources', 'print'];
-const KEY_COUNT = 227;
+const KEY_COUNT = 232;
 
 function keysOf(catalogue) {
   return Object.entries(catalogue).flatMap(([section, texts]) => Object.keys(texts).map((name) => `${section}.${name}`));
