@@ -451,7 +451,7 @@ function onGridPaste(event) {
 export function showsCarriedRate(field, inputs = state.timelineInputs) {
   if (field?.dataset?.field !== 'perfRate' || field.value === '') return false;
   const entry = inputs[Number(field.dataset.idx)];
-  return Boolean(entry) && entry.perfRate === '';
+  return Boolean(entry) && entry.perfRate === '' && entry.invalidText?.perfRate === undefined;
 }
 
 // The field whose whole text a focus selected, until the mouse button that focused it is up:
