@@ -99,4 +99,18 @@ std::string repeated_loss_text(HostLanguage language, std::string_view copy_path
          "kept in " + path + "; close Dosiris and start it again to restore it.";
 }
 
+std::string lost_view_text(HostLanguage language, std::string_view copy_path) {
+  const std::string path(copy_path);
+  switch (language) {
+    case HostLanguage::french:
+      return "L'affichage de Dosiris s'est arrêté. Le plan est conservé dans " + path +
+             " ; fermez Dosiris et relancez-le pour le restaurer.";
+    case HostLanguage::chinese:
+      return "Dosiris 的显示已停止。方案保存在 " + path + "；请关闭 Dosiris 并重新启动以恢复它。";
+    case HostLanguage::english:
+      break;
+  }
+  return "The display of Dosiris stopped. The plan is kept in " + path + "; close Dosiris and start it again to restore it.";
+}
+
 }  // namespace dosiris

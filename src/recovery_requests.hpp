@@ -39,5 +39,7 @@ bool loss_repeats(std::deque<std::chrono::steady_clock::time_point>& losses, std
 
 // What the window says in place of the page after repeated losses, naming where the plan is kept.
 std::string repeated_loss_text(HostLanguage language, std::string_view copy_path);
+// The same when the whole web view is gone (WebView2's browser process): only a new start shows it.
+std::string lost_view_text(HostLanguage language, std::string_view copy_path);
 
 }  // namespace dosiris

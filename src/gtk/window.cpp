@@ -20,8 +20,12 @@ void on_window_destroy(GtkWidget* window, gpointer data) {
   if (host->windows.empty() && g_main_loop_is_running(host->loop.get())) g_main_loop_quit(host->loop.get());
 }
 
+// The page closes its window itself only once its plan is written: its recovery copy goes.
 void on_view_close(WebKitWebView* view, gpointer) {
-  if (GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(window)) gtk_widget_destroy(window);
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!GTK_IS_WINDOW(window)) return;
+  forget_recovery_copy(GTK_WINDOW(window));
+  gtk_widget_destroy(window);
 }
 
 // The page's language tag, as its last answer to the close check gave it.

@@ -59,6 +59,8 @@ void close_after_question(WebViewHost& host, bool ask, HostLanguage language) {
     }
     if (answer != CloseAnswer::close) return;
   }
+  // Saved or discarded: nothing is left to recover.
+  forget_recovery_copy(host);
   DestroyWindow(host.window);
 }
 

@@ -20,12 +20,31 @@ std::wstring reason_phrase(int status) {
       return L"OK";
     case 404:
       return L"Not Found";
+    case 405:
+      return L"Method Not Allowed";
+    case 507:
+      return L"Insufficient Storage";
     default:
       return L"Internal Server Error";
   }
 }
 
 }  // namespace
+
+std::optional<WebResponse> respond_recovery(RecoveryStore* store, RecoveryWindow& window, std::string_view origin,
+                                            std::wstring_view uri, std::string_view method,
+                                            std::span<const unsigned char> body) {
+  const auto path = request_path(origin, uri);
+  if (!path) return std::nullopt;
+  auto answer = answer_recovery_request(store, window, HostRequest{.method = method, .path = *path, .body = body});
+  if (!answer) return std::nullopt;
+  return WebResponse{
+      .status = answer->status,
+      .reason = reason_phrase(answer->status),
+      .headers = L"Content-Type: " + widen(answer->content_type),
+      .body = std::move(answer->body),
+  };
+}
 
 WebResponse respond(std::span<const EmbeddedFile> table, std::string_view origin,
                     std::optional<PlanAtStart>& pending_plan, std::wstring_view uri) {

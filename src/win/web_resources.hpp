@@ -4,6 +4,7 @@
 
 #include "embedded_files.hpp"
 #include "plan_at_start.hpp"
+#include "recovery_requests.hpp"
 
 #include <optional>
 #include <span>
@@ -29,5 +30,11 @@ struct WebResponse {
 // answers, so that an unanswered request never goes out to the network.
 WebResponse respond(std::span<const EmbeddedFile> table, std::string_view origin,
                     std::optional<PlanAtStart>& pending_plan, std::wstring_view uri);
+
+// The page's recovery requests (recovery_requests.hpp) for the window's copy; nullopt for every
+// other address, which respond() answers.
+std::optional<WebResponse> respond_recovery(RecoveryStore* store, RecoveryWindow& window, std::string_view origin,
+                                            std::wstring_view uri, std::string_view method,
+                                            std::span<const unsigned char> body);
 
 }  // namespace dosiris::win

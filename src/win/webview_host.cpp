@@ -37,7 +37,10 @@ HRESULT answer_request(WebViewHost& host, ICoreWebView2WebResourceRequestedEvent
   const CoTaskString uri(raw_uri);
   if (FAILED(got_uri)) return got_uri;
 
-  const WebResponse answer = respond(host.context->files, host.context->private_origin, host.pending_plan, uri.get());
+  const WebResponse answer = [&] {
+    if (auto recovery = answer_recovery(host, request.get(), uri.get())) return std::move(*recovery);
+    return respond(host.context->files, host.context->private_origin, host.pending_plan, uri.get());
+  }();
   const auto size = static_cast<UINT>(answer.body.size());
   const auto stream = ComPtr<IStream>::adopt(SHCreateMemStream(answer.body.data(), size));
   if (!stream) return E_OUTOFMEMORY;
@@ -98,11 +101,13 @@ HRESULT configure(WebViewHost& host) {
     // The page closes its window itself only after the close question was answered Save and its
     // plan was written.
     result = host.webview->add_WindowCloseRequested(WindowCloseRequested::make([&host](ICoreWebView2*, IUnknown*) {
+                                                      forget_recovery_copy(host);
                                                       DestroyWindow(host.window);
                                                       return S_OK;
                                                     }).get(),
                                                     &token);
   }
+  if (SUCCEEDED(result)) result = watch_process_failures(host);
   return result;
 }
 

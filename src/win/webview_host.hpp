@@ -4,9 +4,15 @@
 
 #include "app_context.hpp"
 #include "com_ptr.hpp"
+#include "recovery_requests.hpp"
+#include "recovery_store.hpp"
 #include "shell.hpp"
+#include "web_resources.hpp"
 #include "webview2_loader.hpp"
+#include "webview2_sdk.hpp"
 
+#include <chrono>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -25,7 +31,24 @@ struct WebViewHost {
   std::optional<ShellFailure> failure;
   bool runtime_missing = false;
   bool close_pending = false;  // the page is answering whether its plan is unsaved
+  // The window's recovery copy (recovery.cpp): the store, made at the first request, and the
+  // recent losses of the page's process.
+  std::optional<RecoveryStore> recovery;
+  bool recovery_opened = false;
+  RecoveryWindow recovery_window{.key = "w1"};
+  std::deque<std::chrono::steady_clock::time_point> losses;
 };
+
+// The window's recovery store; null when the environment names no folder.
+RecoveryStore* recovery_store(WebViewHost& host);
+// The page's recovery request, answered; nullopt for every other request.
+std::optional<WebResponse> answer_recovery(WebViewHost& host, ICoreWebView2WebResourceRequest* request,
+                                           std::wstring_view uri);
+// A lost render process reloads the page, which takes its copy back; a lost browser process, or
+// three losses within a minute, leave a message naming where the plan is kept.
+HRESULT watch_process_failures(WebViewHost& host);
+// The window closes with its plan saved or discarded: its copy goes.
+void forget_recovery_copy(WebViewHost& host);
 
 // The web view's profile: the folder named by the identifier under the user's local
 // application-data folder.

@@ -146,6 +146,20 @@ test('after kill -9 the next start asks; Enter restores the typed bolus as unsav
   }
 });
 
+test('a session that ends (SIGTERM) keeps the copy for the next start', async () => {
+  const profile = newProfile();
+  const folder = recoveryFolder(profile);
+  const { app } = await typeBolus(profile);
+  try {
+    await waitForCopyHolding(folder, '"bolusMg": 35');
+    app.kill('SIGTERM');
+    assert.equal((await app.exit).code, 0);
+    assert.equal(copiesIn(folder).length, 1);
+  } finally {
+    await app.stop({ graceMs: 1000 });
+  }
+});
+
 // A copy as a window that no longer runs leaves it: no process holds its lock.
 function leaveCopy(folder, name, text) {
   mkdirSync(folder, { recursive: true });

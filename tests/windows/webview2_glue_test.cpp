@@ -19,6 +19,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +116,32 @@ TEST(Respond, HandsThePlanNamedAtStartOverOnce) {
   std::optional<dosiris::PlanAtStart> pending = dosiris::PlanAtStart{.bytes = std::vector<unsigned char>{}};
   EXPECT_EQ(respond(table, origin, pending, L"http://dosiris.localhost/").status, 200);
   EXPECT_TRUE(pending.has_value());
+}
+
+TEST(Respond, RecoveryRequestsReachTheWindowsCopyWithTheirMethodAndBody) {
+  const auto folder = std::filesystem::temp_directory_path() / "dosiris-glue-recovery";
+  std::filesystem::remove_all(folder);
+  {
+    dosiris::RecoveryStore store(folder, "1-glue");
+    dosiris::RecoveryWindow window{.key = "w1"};
+    const std::string body = "{\"plan\":1}";
+    const std::vector<unsigned char> bytes(body.begin(), body.end());
+    const auto written = respond_recovery(&store, window, origin, L"http://dosiris.localhost/recovery/own", "POST", bytes);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->status, 200);
+    std::ifstream in(store.copy_path("w1"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), body);
+    // A copy that cannot be written says why, with its status and reason.
+    const std::vector<unsigned char> huge(dosiris::max_recovery_bytes + 1, 'x');
+    const auto refused = respond_recovery(&store, window, origin, L"http://dosiris.localhost/recovery/own", "POST", huge);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->status, 507);
+    EXPECT_EQ(refused->reason, L"Insufficient Storage");
+    // Every other address is left to respond(), and nothing outside the origin is answered.
+    EXPECT_FALSE(respond_recovery(&store, window, origin, L"http://dosiris.localhost/index.html", "GET", {}).has_value());
+    EXPECT_FALSE(respond_recovery(&store, window, origin, L"https://example.com/recovery/own", "POST", bytes).has_value());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Respond, ServesTheRealTable) {

@@ -72,7 +72,8 @@ export function attachRecovery({ showStatus: show }) {
       else if (status.key === 'plan.recovery_not_kept') setStatus(null);
     },
   });
-  onPlanSaved(() => writer.changed());
+  // At once: a plan saved as its window closes must not leave a copy behind.
+  onPlanSaved(() => void writer.flush());
   return () => writer.changed();
 }
 
