@@ -48,6 +48,14 @@ test('a typed bolus is kept within a second, and a plan back at its saved state 
   await waitUntil(() => ownCopies().length === 0, { timeoutMs: 3000, message: 'the copy removed' });
 });
 
+test('a typed patient name is kept too, before the field is left', async () => {
+  await page.typeKeys('patientName', 'Bed 12');
+  await waitUntil(() => ownCopies().some((name) => readFileSync(path.join(FOLDER, name), 'utf8').includes('"name": "Bed 12"')), {
+    timeoutMs: 3000,
+    message: 'the copy holding the name',
+  });
+});
+
 const LEFT = '4242-gone-w1.dosiris-recovery';
 const PLAN = {
   format: 'dosiris-plan',

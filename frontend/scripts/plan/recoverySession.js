@@ -74,6 +74,8 @@ export function attachRecovery({ showStatus: show }) {
   });
   // At once: a plan saved as its window closes must not leave a copy behind.
   onPlanSaved(() => void writer.flush());
+  // Typing the patient name runs no update: its keystrokes ask for a write themselves.
+  document.addEventListener('input', () => writer.changed());
   return () => writer.changed();
 }
 
