@@ -104,7 +104,7 @@ async function setSwitch(id, on) {
 
 // A plan that touches every part of the screen.
 async function enterPlan() {
-  await page.type('patientWeight', '72.50');
+  await page.type('patientName', 'Bed 4 (Réveil)');
   await page.select('infusionUnitSelect', 'mcg_kg_min');
   await page.click('btnRac');
   await page.type('timerInput', '10', { confirm: true });
@@ -116,8 +116,8 @@ async function enterPlan() {
   await page.type(rateField(6), '0');
   await page.type(rateField(9), '1.50');
   // Last, so that the update it starts writes the grid's last field from the state too, as any
-  // update after leaving a field does.
-  await page.type('patientName', 'Bed 4 (Réveil)');
+  // update after leaving a field does (typing the name runs none).
+  await page.type('patientWeight', '72.50');
 }
 
 async function unsaved() {
