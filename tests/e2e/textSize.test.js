@@ -75,6 +75,8 @@ function controlsInPage(scope) {
   const unreachable = [];
   const cut = [];
   for (const { name: label, element } of boxes) {
+    // The links to the page's areas are drawn only while one of them has the focus.
+    if (element.closest('#skipLinks')) element.focus();
     element.scrollIntoView({ block: 'center', inline: 'center' });
     const r = element.getBoundingClientRect();
     // A scroll region larger than the window (the readouts at 200 %) is reached when the part of
@@ -89,6 +91,7 @@ function controlsInPage(scope) {
     const hit = document.elementFromPoint((shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2);
     if (!inside || !(hit === element || element.contains(hit))) unreachable.push(`${label} (${inside ? `covered by ${hit?.id || hit?.tagName}` : 'outside the viewport'})`);
     if (element.tagName === 'BUTTON' && element.scrollWidth > element.clientWidth + 1) cut.push(label);
+    if (element.closest('#skipLinks')) element.blur();
   }
   return {
     count: boxes.length,

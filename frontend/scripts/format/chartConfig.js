@@ -97,16 +97,19 @@ export function seriesDataset({ model, points }) {
 }
 
 // A reference plan's curve: dashed, in its model's colour, named after the reference and the
-// model (legendText), so that it reads apart from the current plan's own curve.
+// model (legendText), so that it reads apart from the current plan's own curve. As wide as the
+// plan's own, with long dashes, so that it still reads across the coloured zone bands; `reference`
+// marks it for the screen's halo.
 export function referenceDataset({ model, points }, legendText) {
   return {
     label: legendText,
     data: points.map((p) => p.cp),
     borderColor: model.color,
-    borderWidth: 2,
-    borderDash: [6, 4],
+    borderWidth: 3,
+    borderDash: [10, 5],
     pointRadius: 0,
     tension: 0.2,
+    reference: true,
   };
 }
 

@@ -54,7 +54,7 @@ export function chartFontSize() {
 // as '' and leaves the chart library's default (ticks, tooltip) or the zone's own colour.
 function themeColours() {
   if (typeof document === 'undefined' || typeof getComputedStyle !== 'function') {
-    return { grid: '', text: '', legend: '', tick: '', tooltip: { bg: '', text: '', border: '' }, zones: {}, zoneLabel: '' };
+    return { grid: '', text: '', legend: '', tick: '', tooltip: { bg: '', text: '', border: '' }, zones: {}, zoneLabel: '', halo: '' };
   }
   const style = getComputedStyle(document.documentElement);
   const token = (name) => style.getPropertyValue(`--${name}`).trim();
@@ -68,18 +68,21 @@ function themeColours() {
     tooltip: { bg: token('chart-tooltip-bg'), text: token('chart-tooltip-text'), border: token('chart-tooltip-border') },
     zones,
     zoneLabel: token('zone-label'),
+    halo: token('surface-2'),
   };
 }
 
 // The theme's colours and the text size, as the chart's options; set at start and again at
 // every change of either.
 let look = { zones: {}, label: '', scale: 1 };
+let haloColour = '';
 
 function applyLook(options) {
   const colours = themeColours();
   const scale = textScale();
   const font = { size: chartFontSize() };
   look = { zones: colours.zones, label: colours.zoneLabel, scale };
+  haloColour = colours.halo;
   for (const axis of [options.scales.x, options.scales.y]) {
     axis.ticks ??= {};
     axis.title.color = colours.text;
@@ -119,6 +122,21 @@ export function onChartLayout(listener) {
   if (typeof listener === 'function') layoutListeners.push(listener);
 }
 const layoutNotice = { id: 'layoutNotice', afterLayout: (laidOut) => layoutListeners.forEach((listener) => listener(laidOut)) };
+
+// A reference plan's dashed curves are drawn over a halo in the card's own colour, so that they
+// read on every zone band in every theme.
+const referenceHalo = {
+  id: 'referenceHalo',
+  beforeDatasetDraw(target, { index }) {
+    if (!target.data.datasets[index]?.reference || !haloColour) return;
+    target.ctx.save();
+    target.ctx.shadowColor = haloColour;
+    target.ctx.shadowBlur = 4;
+  },
+  afterDatasetDraw(target, { index }) {
+    if (target.data.datasets[index]?.reference && haloColour) target.ctx.restore();
+  },
+};
 
 // The zoom in force (format/chartZoom.js), null without one, and the scale maximum the chart's own
 // rule gives the curves, which a zoom never changes and a reset returns to.
@@ -171,7 +189,7 @@ export function initChart() {
   applyLook(options);
   chart = new Chart(canvas, {
     type: 'line',
-    plugins: [layoutNotice],
+    plugins: [layoutNotice, referenceHalo],
     data: { labels: pointLabels(state.timelineInputs), datasets: [] },
     options,
   });
