@@ -5,7 +5,7 @@
 // Driven with xdotool under Xvfb, in a private HOME.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
@@ -206,6 +206,54 @@ test('Discard leaves a fresh plan, and the start after asks nothing', async () =
     assert.equal(await scriptResult(again), false);
   } finally {
     await again.stop({ graceMs: 1000 });
+  }
+});
+
+test('copies of two windows: each is offered, newest first, and restored as its own plan', async () => {
+  const profile = newProfile();
+  const folder = recoveryFolder(profile);
+  await storeLanguage(profile, 'en');
+  const older = { ...PLAN, patient: { name: 'Bed 1', weight: '60' }, entries: [{ time: 0, bolusMg: 10 }] };
+  const newer = { ...PLAN, patient: { name: 'Bed 2', weight: '80' }, entries: [{ time: 0, bolusMg: 30 }] };
+  leaveCopy(folder, '4245-gone-w1.dosiris-recovery', JSON.stringify(older));
+  leaveCopy(folder, '4245-gone-w2.dosiris-recovery', JSON.stringify(newer));
+  const past = new Date(Date.now() - 60000);
+  utimesSync(path.join(folder, '4245-gone-w1.dosiris-recovery'), past, past);
+  // A window holds one plan: the newest comes first and the other waits for the next start.
+  const first = await startAnswering(profile, ['Return']);
+  try {
+    assert.equal(first.question.details[0], 'Patient: Bed 2');
+    assert.equal(first.result.bolus, '30');
+    assert.ok(copiesIn(folder).includes('4245-gone-w1.dosiris-recovery'), 'the other copy is kept');
+    await killHard(first.app);
+  } finally {
+    await first.app.stop({ graceMs: 1000 });
+  }
+  // Bed 2, kept by the window that restored it, is asked again first: discarded, Bed 1 follows.
+  const second = startApp({
+    env: { ...profile.env, LANGUAGE: 'en' },
+    script: `
+      const overlay = document.getElementById('modalRecovery');
+      const patient = () => document.querySelector('#recoveryDetails li')?.textContent;
+      for (const expected of ['Patient: Bed 2', 'Patient: Bed 1']) {
+        await until(() => !overlay.classList.contains('hidden') && patient() === expected, expected, 30000);
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        console.log('asked ' + expected);
+      }
+      await untilAppReady();
+      return document.getElementById('bolus_0').value;`,
+  });
+  try {
+    const main = await findWindow(second.pid);
+    await second.waitForLine(/asked Patient: Bed 2/, 30000);
+    await xdotool('windowfocus', '--sync', main);
+    await xdotool('key', 'shift+Tab');
+    await xdotool('key', 'Return');
+    await second.waitForLine(/asked Patient: Bed 1/, 30000);
+    await xdotool('key', 'Return');
+    assert.equal(await scriptResult(second), '10');
+  } finally {
+    await second.stop({ graceMs: 1000 });
   }
 });
 
