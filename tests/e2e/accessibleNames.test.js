@@ -32,7 +32,10 @@ test('each grid field is named with its time; a rate with its unit, and as carri
     'Infusion rate at 0 min, mg / kg / h',
     'Infusion rate at 10 min, mg / kg / h, Rate carried from an earlier time point',
   ]);
+  // A rate is typed: the new unit asks first, and the numbers are kept.
   await page.select('infusionUnitSelect', 'mcg_kg_min');
+  await page.waitFor(() => page.isShown('modalUnitQuestion'), 'the unit question');
+  await page.click('btnUnitKeep');
   await page.viewsSettled();
   assert.equal((await names([rateField(2)]))[0], 'Infusion rate at 10 min, µg / kg / min, Rate carried from an earlier time point');
   await page.select('selectLang', 'fr');

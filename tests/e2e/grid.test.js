@@ -187,7 +187,10 @@ test('weight and unit changes keep every look and text', async () => {
   await page.click('btnEsk');
   const before = await readGrid();
   await page.type('patientWeight', '82');
+  // With a rate typed, a new unit asks first: the numbers are kept.
   await page.select('infusionUnitSelect', 'mg_h');
+  await page.waitFor(() => page.isShown('modalUnitQuestion'), 'the unit question');
+  await page.click('btnUnitKeep');
   await page.click('btnEsk');
   assert.deepEqual(await readGrid(), before);
 });

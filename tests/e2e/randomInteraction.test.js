@@ -73,7 +73,8 @@ function makeAction(random, pointCount) {
     return { kind: 'type', field, pos: random(), early: random() < 0.3, text: pick(GRID_TEXTS), append: random() < 0.2 };
   }
   if (roll < 0.61) return { kind: 'type', selector: '#patientWeight', text: pick(WEIGHT_TEXTS), append: false };
-  if (roll < 0.66) return { kind: 'select', selector: '#infusionUnitSelect', value: pick(UNITS) };
+  // With rates typed, a new unit asks first; the action says the answer.
+  if (roll < 0.66) return { kind: 'select', selector: '#infusionUnitSelect', value: pick(UNITS), unitAnswer: pick(['btnUnitConvert', 'btnUnitKeep', 'btnUnitCancel']) };
   if (roll < 0.75) return { kind: 'click', selector: `#${pick(SWITCHES)}` };
   if (roll < 0.81) return { kind: 'click', selector: pick(['#btnEsk', '#btnRac']) };
   if (roll < 0.86) {
@@ -109,6 +110,9 @@ function simulateInPage(action) {
     element.value = action.value;
     element.dispatchEvent(new Event('input', { bubbles: true }));
     element.dispatchEvent(new Event('change', { bubbles: true }));
+    if (action.unitAnswer && !document.getElementById('modalUnitQuestion').classList.contains('hidden')) {
+      document.getElementById(action.unitAnswer).click();
+    }
   } else {
     typeInPage(selector, action.text, action.kind === 'confirm', action.append);
     // The question before dropping entries opens at once; its answer applies before the next check.
@@ -249,6 +253,8 @@ async function performRealPrepared(action, element) {
     // The option itself is clicked: the drop-down list it would open first only costs a popup
     // window per action, and the page gets the same input and change events.
     await element.findElement(By.css(`option[value="${action.value}"]`)).click();
+    const asked = action.unitAnswer && (await page.driver.executeScript("return !document.getElementById('modalUnitQuestion').classList.contains('hidden')"));
+    if (asked) await page.driver.findElement(By.id(action.unitAnswer)).click();
     return;
   }
   if (action.kind === 'click') {
