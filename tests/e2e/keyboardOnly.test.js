@@ -86,8 +86,12 @@ test('a plan from the keyboard alone, saved', async () => {
       };`);
   }
 
-  // The first Tab from the page lands on its first control.
+  // The first Tab from the page lands on the link to the toolbar; Enter, then Tab, on its first
+  // control.
   assert.equal(await page.driver.executeScript('return document.activeElement === document.body'), true);
+  await page.pressFocused('Tab');
+  assert.equal(await page.driver.executeScript("return document.activeElement.getAttribute('href')"), '#appHeader');
+  await page.pressFocused('Enter');
   await page.pressFocused('Tab');
   assert.equal(await focusedId(), 'btnEsk');
 
