@@ -56,9 +56,13 @@ std::optional<PlanResponse> answer_recovery_request(RecoveryStore* store, Recove
   const std::string_view path = request.path;
   if (path == recovery_own_path) {
     if (request.method == "GET") {
-      if (!window.restore_after_loss || store == nullptr) return text_response(404, "no copy");
+      // Every start asks; "nothing to give back" is an answer, not a missing resource, so the
+      // page's console stays clean.
+      if (!window.restore_after_loss || store == nullptr) return text_response(204, "");
       window.restore_after_loss = false;
-      return bytes_response(store->read_own(window.key));
+      auto bytes = store->read_own(window.key);
+      if (!bytes) return text_response(204, "");
+      return bytes_response(std::move(bytes));
     }
     if (request.method != "POST") return text_response(405, "");
     if (store == nullptr) return text_response(507, "no folder is named for recovery copies");

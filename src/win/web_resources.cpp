@@ -18,6 +18,8 @@ std::wstring reason_phrase(int status) {
   switch (status) {
     case 200:
       return L"OK";
+    case 204:
+      return L"No Content";
     case 404:
       return L"Not Found";
     case 405:

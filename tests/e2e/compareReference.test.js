@@ -143,8 +143,10 @@ test('the worked example: the reference reads exactly as the same plan opened in
   // Its figures after the last dose count from its own, which its column names.
   assert.ok(compared.columns.includes('Kamp (2020) (reference, its last dose 60 min)'), compared.columns.join(' | '));
 
-  // The same plan opened in place, in the same window.
+  // The same plan opened in place, in the same window, over the unsaved worked example.
   await giveFile('planFileInput', 'usual.dosiris', referencePlan());
+  await page.waitFor(() => page.isShown('modalConfirm'), 'the question before replacing the plan');
+  await page.click('btnConfirmAccept');
   await page.waitFor(async () => (await message()) === 'Plan opened.', 'the plan to open');
   const inPlace = await drawn();
   const ownKamp = inPlace.curves.find(({ label }) => label === 'Kamp (2020)');

@@ -237,12 +237,12 @@ TEST(RecoveryRequests, ThePageWritesReadsBackAfterALossAndRemovesItsCopy) {
   EXPECT_EQ(ask(&store, window, "POST", "/recovery/own", "{\"plan\":1}").status, 200);
   EXPECT_EQ(file_text(store.copy_path("w3")), "{\"plan\":1}");
   // Only a page reloaded after a lost web process gets its copy back, and once.
-  EXPECT_EQ(ask(&store, window, "GET", "/recovery/own").status, 404);
+  EXPECT_EQ(ask(&store, window, "GET", "/recovery/own").status, 204);
   window.restore_after_loss = true;
   const Answer restored = ask(&store, window, "GET", "/recovery/own");
   EXPECT_EQ(restored.status, 200);
   EXPECT_EQ(restored.body, "{\"plan\":1}");
-  EXPECT_EQ(ask(&store, window, "GET", "/recovery/own").status, 404);
+  EXPECT_EQ(ask(&store, window, "GET", "/recovery/own").status, 204);
   EXPECT_EQ(ask(&store, window, "POST", "/recovery/own/remove").status, 200);
   EXPECT_FALSE(fs::exists(store.copy_path("w3")));
 }

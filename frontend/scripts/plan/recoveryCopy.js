@@ -112,7 +112,7 @@ export const recoveryHost = {
   async ownAfterLoss() {
     try {
       const response = await fetch(new URL(RECOVERY_OWN_PATH, document.baseURI));
-      return response.ok ? await response.arrayBuffer() : null;
+      return response.status === 200 ? await response.arrayBuffer() : null;
     } catch {
       return null;
     }
