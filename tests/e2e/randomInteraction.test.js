@@ -97,7 +97,8 @@ function resolveTarget(action) {
 
 // The same action raised in the page, keystroke by keystroke with the shared in-page typing: for
 // an engine whose WebDriver has no input simulation (the WebKitGTK driver). Thousands of
-// actions are raised in batches here rather than through the X display one by one.
+// actions are raised in batches here rather than through the X display one by one. True when it
+// answered a question whose answer is still to apply.
 function simulateInPage(action) {
   const selector = resolveTarget(action);
   const element = document.querySelector(selector);
@@ -115,9 +116,11 @@ function simulateInPage(action) {
     }
   } else {
     typeInPage(selector, action.text, action.kind === 'confirm', action.append);
-    // The question before dropping entries opens at once; its answer applies before the next check.
+    // The question before dropping entries opens at once. Its answer applies in the question's
+    // promise continuation, so the caller lets that run before it waits for the views.
     if (action.kind === 'confirm' && !document.getElementById('modalConfirm').classList.contains('hidden')) {
       document.getElementById(action.drop ? 'btnConfirmAccept' : 'btnConfirmCancel').click();
+      return true;
     }
   }
 }
@@ -506,7 +509,7 @@ test(`random interaction (seed ${SEED}, ${ACTIONS} actions)`, { timeout: TIME_LI
          (async () => {
            const results = [];
            for (const action of batch) {
-             window.__random.simulateInPage(action);
+             if (window.__random.simulateInPage(action)) await new Promise((resolve) => setTimeout(resolve, 0));
              await window.__random.whenViewsSettled();
              const result = window.__random.checkInPage();
              result.selector = action.selector;
