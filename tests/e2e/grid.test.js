@@ -346,7 +346,8 @@ test('Enter and Shift+Enter move along the time points and commit; Up and Down m
   await page.type(bolusField(2), '1.50');
   await page.press(bolusField(2), 'Enter');
   assert.equal(await focusedId(), 'bolus_3');
-  assert.equal(await page.value(bolusField(2)), '1.5', 'committed: the field left shows its value');
+  // A field left is rewritten with the other cells, in the frame after the one that shows the move.
+  await page.waitFor(async () => (await page.value(bolusField(2))) === '1.5', 'committed: the field left shows its value');
   await page.press(bolusField(3), 'Enter', { shift: true });
   assert.equal(await focusedId(), 'bolus_2');
 

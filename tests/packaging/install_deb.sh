@@ -103,10 +103,20 @@ mkdir -p "$work/home"
 ) >"$work/app.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout "$WINDOW_TIMEOUT" xdotool search --sync --onlyvisible --name '^Dosiris$' \
-  2>/dev/null | head -1 || true)
+# Polled rather than one `xdotool search --sync`: xdotool gives up at the first X error, and a
+# window that the toolkit maps and destroys during start-up while the search reads it raises one.
+window=""
+deadline=$((SECONDS + WINDOW_TIMEOUT))
+while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
+  window=$(xdotool search --onlyvisible --name '^Dosiris$' 2>/dev/null | head -1 || true)
+  if [ -z "$window" ]; then
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  fi
+done
 if [ -z "$window" ]; then
   cat "$work/app.log" >&2
+  kill -0 "$app_pid" 2>/dev/null || fail "dosiris ended before its window \"Dosiris\" appeared"
   fail "no window titled \"Dosiris\" within ${WINDOW_TIMEOUT}s"
 fi
 echo "window $window is open"
