@@ -6,9 +6,12 @@ cd "$(dirname "$0")/.."
 DOSIRIS_BUILD_DIR=$(realpath -m "${DOSIRIS_BUILD_DIR:-build/dev}")
 export DOSIRIS_BUILD_DIR
 shopt -s nullglob
+# Each under a session bus of its own, as the suites run: without one, WebKit's WebDriver session
+# waited without end for its browser (the toolkit may wait on an accessibility bus that another
+# session left behind in ~/.cache/at-spi).
 for bench in bench/*.bench.js; do
   echo "== $bench"
-  node "$bench"
+  sh tests/support/session.sh node "$bench"
 done
 for bench in bench/*.bench.sh; do
   echo "== $bench"
